@@ -1,0 +1,49 @@
+#include "indexing/work_files.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "services/files.h"
+
+namespace vornex {
+
+QuestionLine to_question_line(std::string_view text) {
+  QuestionLine line;
+  line.fill(' ');
+  const std::size_t kept = std::min(text.size(), line.size());
+  std::copy_n(text.begin(), kept, line.begin());
+  return line;
+}
+
+std::string_view text_of(const QuestionLine& line) {
+  return {reinterpret_cast<const char*>(line.data()), line.size()};
+}
+
+IndexRecordBytes encode_index_record(const IndexRecord& record) {
+  IndexRecordBytes bytes{};
+  const auto put = [&](int offset, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+  };
+  put(0, record.first_record);
+  put(4, record.last_record);
+  return bytes;
+}
+
+IndexRecord decode_index_record(const IndexRecordBytes& bytes) {
+  const auto get = [&](int offset) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(bytes[offset + i]) << (8 * i);
+    return static_cast<int32_t>(bits);
+  };
+  return IndexRecord{get(0), get(4)};
+}
+
+int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length) {
+  open_records(file_number, name, record_length);
+  std::vector<uint8_t> scratch(static_cast<std::size_t>(record_length));
+  while (at_end(file_number) == false_value) read_record(file_number, scratch);
+  return current_record_number(file_number);
+}
+
+}  // namespace vornex

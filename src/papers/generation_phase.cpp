@@ -1,0 +1,32 @@
+#include "papers/generation_phase.h"
+
+#include "indexing/indexer.h"
+#include "papers/paper_writer.h"
+#include "papers/run_parameters.h"
+#include "papers/selection.h"
+#include "services/console.h"
+
+namespace vornex {
+
+void run_generation_phase() {
+  SelectionTable table;
+  size_selection_table(table, 0);
+  index_question_bank();
+  const int32_t question_total = count_questions();
+  const RunParameters p = ask_run_parameters(question_total);
+  size_selection_table(table, p.questions_per_test);
+
+  int16_t paper_number = 0;
+  do {
+    select_questions(table, question_total, p.questions_per_test);
+    ++paper_number;
+    write_paper(paper_number, table, p.questions_per_test, p.output_name);
+  } while (paper_number != p.test_count);
+
+  end_line();
+  print_text("Test papers generated and saved in ");
+  print_text(p.output_name);
+  end_line();
+}
+
+}  // namespace vornex

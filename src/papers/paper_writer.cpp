@@ -1,0 +1,63 @@
+#include "papers/paper_writer.h"
+
+#include "indexing/work_files.h"
+#include "services/console.h"
+#include "services/files.h"
+
+namespace vornex {
+
+namespace {
+
+constexpr int16_t index_file = 1;
+constexpr int16_t data_file = 2;
+constexpr int16_t output_file = 3;
+
+void write_question(int32_t position, int32_t question, std::string_view output_name) {
+  IndexRecordBytes record_bytes;
+  open_records(index_file, work_index_file_name, index_record_length);
+  read_record(index_file, question, record_bytes);
+  const IndexRecord record = decode_index_record(record_bytes);
+
+  open_append(output_file, output_name);
+  locate(8, 35);
+  print_text("Question No. ");
+  print_number(position);
+  end_line();
+  write_text(output_file, "Question No. ");
+  write_number(output_file, position);
+  end_file_line(output_file);
+  close_file(output_file);
+
+  open_records(data_file, work_data_file_name, question_line_length);
+  open_append(output_file, output_name);
+  QuestionLine line;
+  for (int32_t k = record.first_record; k <= record.last_record; ++k) {
+    read_record(data_file, k, line);
+    write_text(output_file, text_of(line));
+    end_file_line(output_file);
+  }
+  end_file_line(output_file);
+  end_file_line(output_file);
+  close_file(data_file);
+  close_file(output_file);
+  close_file(index_file);
+}
+
+}  // namespace
+
+void write_paper(int16_t paper_number, const SelectionTable& table, int32_t questions_per_test,
+                 std::string_view output_name) {
+  open_append(output_file, output_name);
+  locate(8, 1);
+  print_text("Generating Test Paper No. :");
+  print_number(paper_number);
+  end_line();
+  write_text(output_file, "Test Paper No. ");
+  write_number(output_file, paper_number);
+  end_file_line(output_file);
+  end_file_line(output_file);
+  close_file(output_file);
+  for (int32_t i = 1; i <= questions_per_test; ++i) write_question(i, table.slots[i], output_name);
+}
+
+}  // namespace vornex

@@ -1,0 +1,47 @@
+// The terminal in place of the PC's text display.
+//
+// Live mode (standard output is a terminal): the screen model is drawn on the
+// terminal's main screen as the difference from the last frame drawn, at most one
+// frame per ~16 ms, and always before a key wait and at the end. Batch mode: nothing is
+// written while the program runs; at the end the final screen goes to standard output
+// as text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/frame.h"
+
+namespace vornex {
+
+struct ScreenSize {
+  int rows = 25;
+  int cols = 80;
+};
+
+// Decides the mode, takes the screen size and, in live mode, puts the terminal in raw
+// mode; installs the break signals in both modes.
+ScreenSize open_display();
+bool display_is_live();
+
+// Draws `frame` if a frame is due (live mode); otherwise does nothing.
+void refresh_display(const Frame& frame);
+// Draws `frame` now, repainting everything after a resize or a resume (live mode).
+void sync_display(const Frame& frame);
+// The end: live mode draws the last frame, leaves the cursor at the model's cursor,
+// shows it and gives back the terminal's modes; batch mode writes frame_text(frame).
+void close_display(const Frame& frame);
+// The terminal's bell (live mode only).
+void ring_bell();
+
+// The UTF-8 text of a character code's glyph: ASCII for 32..126, code page 437
+// otherwise, a blank for 0.
+std::string_view glyph_of(unsigned char code);
+// Rows 1..H as glyphs, trailing blanks and trailing empty rows left out, each row
+// ended by a line feed.
+std::string frame_text(const Frame& frame);
+// Terminal output that turns `before` into `now` (everything when `before` is null or of
+// another size), ending with the cursor placed and shown or hidden.
+std::string frame_difference(const Frame* before, const Frame& now);
+
+}  // namespace vornex

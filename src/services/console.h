@@ -1,0 +1,65 @@
+// Console services: the text screen, written at a cursor placed by row and column,
+// and the line editor through which prompts are answered.
+//
+// The screen is a model of H x W cells kept here; the terminal (platform/terminal.h)
+// shows it. Every operation works on the model alone, so the logic runs without a
+// terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/frame.h"
+#include "services/numbers.h"
+
+namespace vornex {
+
+struct Screen {
+  Frame frame;
+  // A character went into the bottom-right cell and the scroll it calls for has not
+  // happened yet. The cursor then stays on that cell.
+  bool wrap_pending = false;
+};
+
+// The process-wide screen.
+Screen& screen();
+
+// Sets up an empty screen of rows x cols with the cursor at (cursor_row, cursor_col),
+// hidden, and clears the break request.
+void open_console(int rows, int cols, int cursor_row = 1, int cursor_col = 1);
+
+void clear_screen();
+// Error 5 when the position is off the screen; the cursor does not move then.
+void locate(int16_t row, int16_t col);
+void print_text(std::string_view text);
+// Raises a pending arithmetic error first; otherwise writes format_number(x) as print_text.
+void print_number(Real x);
+void end_line();
+
+// Writes `prompt` and "? ", reads a line and returns it read as a number.
+Real prompt_number(std::string_view prompt);
+// Writes `prompt`, reads a line and returns it exactly as typed.
+std::string prompt_line(std::string_view prompt);
+
+// True for an empty text or one of blanks (code 32) only.
+bool is_blank(std::string_view text);
+
+// The number text: sign position, up to 7 significant digits, one trailing blank.
+// Error 6 for an infinite or undefined value.
+std::string format_number(Real x);
+
+// A typed line read as a number, by the lenient rules of prompt_number.
+Real read_typed_number(std::string_view line);
+
+// Writes characters at the cursor with wrapping and scrolling, and nothing else:
+// no break check and no move to the next row. The unhandled-error report uses it.
+void write_characters(std::string_view text);
+
+// A break check point: a pending break request ends the program here.
+void check_break();
+
+// Brings the terminal up to date with the screen model (before the program ends).
+void sync_display();
+
+}  // namespace vornex

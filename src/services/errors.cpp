@@ -1,0 +1,137 @@
+#include "services/errors.h"
+
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/speaker.h"
+#include "platform/terminal.h"
+#include "services/console.h"
+#include "services/files.h"
+
+namespace vornex {
+
+int16_t pending_arithmetic_error = 0;
+
+namespace {
+
+ErrorTrap installed_trap = nullptr;
+int16_t current_error = 0;
+bool in_error_trap = false;
+uint32_t noted_position = 0;
+
+// A tone lasts about 247 ms; the next one starts 8 clock ticks after it began.
+constexpr int64_t tone_spacing_ms = 8 * 65536LL * 1000 / 1193180;
+
+// The report's form of a number: a sign character (blank or "-") and the digits.
+std::string signed_digits(int64_t n) {
+  std::string text = n < 0 ? "-" : " ";
+  text += std::to_string(n < 0 ? -n : n);
+  return text;
+}
+
+// FNV-1a over the base name, so the number does not depend on where the tree was built.
+uint32_t hash_base_name(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
+}  // namespace
+
+uint32_t program_position_of(const std::source_location& where) {
+  // Up to 21473 file codes times 100000 plus a line below 100000 stays under 2^31.
+  return hash_base_name(where.file_name()) % 21474 * 100000 + where.line() % 100000;
+}
+
+uint32_t program_position() { return noted_position; }
+
+void raise_error(int16_t n, std::source_location where) {
+  if (pending_arithmetic_error != 0) {
+    n = pending_arithmetic_error;
+    pending_arithmetic_error = 0;
+  }
+  current_error = n;
+  noted_position = program_position_of(where);
+  if (n >= 241 || in_error_trap || installed_trap == nullptr) report_unhandled_error();
+  in_error_trap = true;
+  throw RaisedError{n};
+}
+
+void install_error_trap(ErrorTrap trap) {
+  installed_trap = trap;
+  current_error = 0;
+}
+
+int16_t error_number() { return current_error; }
+
+void run_under_error_trap(void (*body)()) {
+  try {
+    try {
+      body();
+    } catch (const std::bad_alloc&) {
+      raise_error(7);
+    }
+  } catch (const RaisedError&) {
+    installed_trap();
+    // A trap that comes back has nothing more to do: the program ends all the same.
+    end_program(error_number());
+  }
+}
+
+void report_unhandled_error() {
+  end_line();
+  std::string report = "Error" + signed_digits(current_error);
+  if (noted_position != 0) report += " at pgm-ctr:" + signed_digits(noted_position);
+  write_characters(report);
+  in_error_trap = false;
+  end_program(current_error);
+}
+
+void end_program(int status) {
+  close_all_files();
+  sync_display();
+  close_display(screen().frame);
+  throw ProgramEnded{status};
+}
+
+void beep(int16_t count) {
+  if (count < 0) raise_error(5);
+  // Only a person at a terminal hears the tones; a script need not wait for them.
+  if (!display_is_live()) return;
+  for (int16_t i = 0; i < count; ++i) {
+    sync_display();
+    sound_tone();
+    wait_ms(tone_spacing_ms);
+  }
+}
+
+int16_t map_dos_error(int dos_code) {
+  static constexpr int16_t table[32] = {
+      51, 75, 53, 76, 67, 75, 51, 241, 7,  241, 241, 51, 51, 51, 68, 68,
+      75, 74, 53, 70, 68, 71, 51, 72,  51, 72,  72,  72, 27, 72, 72, 57,
+  };
+  // The platform reports extended error codes, as DOS 3.0 and later do.
+  if (dos_code > 33) return 75;
+  if (dos_code >= 32) return 70;
+  if (dos_code < 0) return 51;
+  return table[dos_code];
+}
+
+int16_t map_critical_error(int critical_code) {
+  if (critical_code >= 0 && critical_code <= 12) return map_dos_error(19 + critical_code);
+  return 51;
+}
+
+void reset_error_state() {
+  installed_trap = nullptr;
+  current_error = 0;
+  in_error_trap = false;
+  noted_position = 0;
+  pending_arithmetic_error = 0;
+}
+
+}  // namespace vornex

@@ -1,0 +1,68 @@
+// Run-time errors and the ways the program ends.
+//
+// Every failure anywhere is an error number handed to raise_error, which never
+// returns: it unwinds by exception to the trap that the driver installed, or, for
+// fatal numbers and errors with no trap to go to, writes the one-line unhandled
+// error report. end_program is the single way out; it unwinds to main with the
+// exit status.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+
+namespace vornex {
+
+// An error on its way to the trap. Only run_under_error_trap catches it.
+struct RaisedError {
+  int16_t number;
+};
+
+// The program is ending; main returns `status`. Only main catches it.
+struct ProgramEnded {
+  int status;
+};
+
+using ErrorTrap = void (*)();
+
+// Exit status of an end by a break request (Ctrl+C or a terminating signal).
+inline constexpr int break_exit_status = 130;
+
+// The number of an arithmetic error that happened but was not raised yet; 0 if none.
+extern int16_t pending_arithmetic_error;
+
+// Records `n` as the error being handled and passes control to the trap (or to the
+// unhandled-error report). A pending arithmetic error is raised in its place.
+[[noreturn]] void raise_error(int16_t n,
+                              std::source_location where = std::source_location::current());
+
+void install_error_trap(ErrorTrap trap);
+int16_t error_number();
+
+// Runs `body`; an error raised inside it reaches the installed trap, which ends the
+// program. Running out of memory counts as error 7.
+void run_under_error_trap(void (*body)());
+
+// Writes "Error <n>[ at pgm-ctr: <position>]" on the next screen row and ends the
+// program with the error number as its exit status.
+[[noreturn]] void report_unhandled_error();
+
+// Closes every open file, gives the terminal back and ends with `status`.
+[[noreturn]] void end_program(int status);
+
+// `count` tones of about a quarter second, each followed by a wait of 8 clock ticks.
+void beep(int16_t count);
+
+// Error numbers for the platform's file-call failure codes and device failure codes.
+int16_t map_dos_error(int dos_code);
+int16_t map_critical_error(int critical_code);
+
+// The stable number of a source position: the line number in the last five decimal
+// digits, a hash of the file's base name above them (see errors.cpp).
+uint32_t program_position_of(const std::source_location& where);
+// The position noted by the last raise_error; 0 before any.
+uint32_t program_position();
+
+// Back to the state at program start (no trap, nothing pending). For tests.
+void reset_error_state();
+
+}  // namespace vornex

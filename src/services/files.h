@@ -1,0 +1,46 @@
+// File services: open files named by small file numbers, read as text lines, extended
+// at their end, or addressed as fixed-length records; and deletion by name.
+//
+// Every failure raises its error number; nothing returns a failure code.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "services/numbers.h"
+
+namespace vornex {
+
+// Truth values of the file services.
+inline constexpr int16_t true_value = -1;
+inline constexpr int16_t false_value = 0;
+
+void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size);
+void open_append(int16_t file_number, std::string_view name);
+void open_records(int16_t file_number, std::string_view name, int16_t record_length);
+void close_file(int16_t file_number);
+
+int16_t at_end(int16_t file_number);
+int32_t current_record_number(int16_t file_number);
+
+// The next record (cursor + 1), or record `record`, into `destination`.
+void read_record(int16_t file_number, std::span<uint8_t> destination);
+void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destination);
+void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
+
+std::string read_line(int16_t file_number);
+void write_text(int16_t file_number, std::string_view text);
+void write_number(int16_t file_number, Real x);
+void end_file_line(int16_t file_number);
+
+void delete_file(std::string_view name);
+// As delete_file, but a name that matches no file is no error.
+void delete_file_if_present(std::string_view name);
+
+// Closes every open file, most recently opened first. A failure stops the closing
+// and raises nothing. Used by end_program.
+void close_all_files();
+
+}  // namespace vornex
