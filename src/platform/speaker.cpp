@@ -1,10 +1,12 @@
-// Placeholder until this unit is written.
 #include "platform/speaker.h"
 
-#include <cstdlib>
+#include "platform/terminal.h"
 
 namespace vornex {
 
-void sound_tone() {}
+// The terminal's bell stands in for the PC speaker; a batch run stays silent.
+void sound_tone() {
+  if (display_is_live()) ring_bell();
+}
 
 }  // namespace vornex

@@ -1,0 +1,118 @@
+// The exact bytes a paper adds to the output file.
+#include "papers/paper_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "indexing/work_files.h"
+#include "services/console.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "support/console_fixture.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+std::string padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+std::string index_bytes(std::initializer_list<IndexRecord> records) {
+  std::string bytes;
+  for (const IndexRecord& r : records) {
+    const IndexRecordBytes raw = encode_index_record(r);
+    bytes.append(raw.begin(), raw.end());
+  }
+  return bytes;
+}
+
+class PaperWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_temp_dir();
+    old_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    open_test_console();
+    // Question 1 has two lines, question 2 one line, question 3 none.
+    write_file_bytes(work_data_file_name,
+                     padded("First line of one") + padded("Second line of one   ") + padded("Two"));
+    write_file_bytes(work_index_file_name, index_bytes({{1, 2}, {3, 3}, {4, 3}}));
+    size_selection_table(table_, 3);
+    table_.slots[1] = 1;
+    table_.slots[2] = 2;
+    table_.slots[3] = 3;
+  }
+  void TearDown() override {
+    close_all_files();
+    std::filesystem::current_path(old_dir_);
+    remove_temp_dir(dir_);
+  }
+
+  std::filesystem::path dir_, old_dir_;
+  SelectionTable table_;
+};
+
+const std::string three_question_paper =
+    "Test Paper No.  1 \r\n"
+    "\r\n"
+    "Question No.  1 \r\n" +
+    padded("First line of one") + "\r\n" + padded("Second line of one") + "\r\n" +
+    "\r\n\r\n"
+    "Question No.  2 \r\n" +
+    padded("Two") + "\r\n" +
+    "\r\n\r\n"
+    "Question No.  3 \r\n"
+    "\r\n\r\n";
+
+TEST_F(PaperWriterTest, PaperOfTwoOneAndZeroLineQuestions) {
+  write_paper(1, table_, 3, "out.txt");
+  EXPECT_EQ(read_file_bytes("out.txt"), three_question_paper);
+  EXPECT_EQ(screen_row(8),
+            "Generating Test Paper No. : 1" + std::string(5, ' ') + "Question No.  3");
+}
+
+TEST_F(PaperWriterTest, PapersAreAppendedAfterWhatTheFileHolds) {
+  write_file_bytes("out.txt", "earlier papers\r\n");
+  write_paper(1, table_, 3, "out.txt");
+  write_paper(2, table_, 3, "out.txt");
+  std::string second = three_question_paper;
+  second.replace(0, 18, "Test Paper No.  2 ");
+  EXPECT_EQ(read_file_bytes("out.txt"), "earlier papers\r\n" + three_question_paper + second);
+}
+
+TEST_F(PaperWriterTest, WritingResumesOnAnEndOfTextMark) {
+  write_file_bytes("out.txt", "old\r\n\x1a\x1a junk");
+  write_paper(1, table_, 3, "out.txt");
+  EXPECT_EQ(read_file_bytes("out.txt"), "old\r\n" + three_question_paper);
+}
+
+TEST_F(PaperWriterTest, NegativeCountGivesHeaderAndEmptyLine) {
+  write_paper(1, table_, -2, "out.txt");
+  EXPECT_EQ(read_file_bytes("out.txt"), "Test Paper No.  1 \r\n\r\n");
+  EXPECT_EQ(screen_row(8), "Generating Test Paper No. : 1");
+}
+
+TEST_F(PaperWriterTest, ShorterPositionLeavesTheOldDigitsStanding) {
+  locate(8, 35);
+  print_text("Question No.  100 ");
+  write_paper(1, table_, 1, "out.txt");
+  EXPECT_EQ(screen_row(8), "Generating Test Paper No. : 1" + std::string(5, ' ') +
+                               "Question No.  1 0");
+}
+
+TEST_F(PaperWriterTest, MissingOutputDirectoryIs76AndWritesNothing) {
+  try {
+    write_paper(1, table_, 3, "no-such-dir/out.txt");
+    ADD_FAILURE() << "the paper was written";
+  } catch (const RaisedError& e) {
+    EXPECT_EQ(e.number, 76);
+  }
+  EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
+}
+
+}  // namespace
+}  // namespace vornex

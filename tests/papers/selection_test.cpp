@@ -1,0 +1,98 @@
+// Drawing the distinct questions of a paper.
+#include "papers/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+#include "services/numbers.h"
+
+namespace vornex {
+namespace {
+
+std::vector<int32_t> paper(const SelectionTable& table, int32_t questions_per_test) {
+  return {table.slots.begin() + 1, table.slots.begin() + 1 + questions_per_test};
+}
+
+SelectionTable new_table(int32_t questions_per_test = 0) {
+  SelectionTable table;
+  size_selection_table(table, questions_per_test);
+  return table;
+}
+
+TEST(Selection, FirstWorkedExampleAtMidnight) {
+  SelectionTable table = new_table();
+  select_questions_at_tick(table, 0, 5, 5);
+  EXPECT_EQ(paper(table, 5), (std::vector<int32_t>{1, 4, 5, 2, 3}));
+}
+
+TEST(Selection, SecondWorkedExampleAtTick18) {
+  SelectionTable table = new_table();
+  select_questions_at_tick(table, 18, 10, 4);
+  EXPECT_EQ(paper(table, 4), (std::vector<int32_t>{6, 7, 8, 5}));
+}
+
+TEST(Selection, TheFirstDrawsComeInSlotOrder) {
+  // Pass by pass, the example's first draws are 1 1 5 2 2 from state 0.
+  random_state = 0;
+  std::vector<int32_t> draws;
+  for (int i = 0; i < 5; ++i) draws.push_back(draw_question(5));
+  EXPECT_EQ(draws, (std::vector<int32_t>{1, 1, 5, 2, 2}));
+}
+
+TEST(Selection, AllQuestionsOfTheBankMakeAPermutation) {
+  for (uint32_t tick : {0u, 1u, 77u, 1000000u}) {
+    SelectionTable table = new_table();
+    select_questions_at_tick(table, tick, 60, 60);
+    std::vector<int32_t> got = paper(table, 60);
+    std::sort(got.begin(), got.end());
+    std::vector<int32_t> all(60);
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(got, all) << "tick " << tick;
+  }
+}
+
+TEST(Selection, BankOfOneQuestion) {
+  SelectionTable table = new_table();
+  select_questions_at_tick(table, 5, 1, 1);
+  EXPECT_EQ(paper(table, 1), (std::vector<int32_t>{1}));
+}
+
+TEST(Selection, NegativeCountDrawsNothing) {
+  SelectionTable table = new_table();
+  table.slots[1] = 9;
+  random_state = 1234;
+  select_questions_at_tick(table, 3, 10, -4);
+  EXPECT_EQ(table.slots[1], 9);
+  EXPECT_EQ(random_state, seed_for_ticks(3));
+}
+
+TEST(Selection, MoreThan2000QuestionsPerPaperFit) {
+  SelectionTable table = new_table(2500);
+  ASSERT_GE(table.slots.size(), 2501u);
+  select_questions_at_tick(table, 9, 3000, 2500);
+  std::vector<int32_t> got = paper(table, 2500);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
+  EXPECT_GE(got.front(), 1);
+  EXPECT_LE(got.back(), 3000);
+}
+
+TEST(Selection, PapersWithinOneTickDrawOnAndDiffer) {
+  SelectionTable table = new_table();
+  select_questions_at_tick(table, 18, 10, 4);
+  const auto first = paper(table, 4);
+  select_questions_at_tick(table, 18, 10, 4);
+  const auto second = paper(table, 4);
+  EXPECT_NE(first, second);
+  // A new tick reseeds as usual: the same paper as a fresh start at that tick.
+  select_questions_at_tick(table, 19, 10, 4);
+  SelectionTable fresh = new_table();
+  select_questions_at_tick(fresh, 19, 10, 4);
+  EXPECT_EQ(paper(table, 4), paper(fresh, 4));
+}
+
+}  // namespace
+}  // namespace vornex

@@ -1,0 +1,222 @@
+// Real-to-integer conversion, floor, and the random sequence with its clock seed.
+#include "services/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "platform/clock.h"
+#include "services/errors.h"
+
+namespace vornex {
+namespace {
+
+class NumbersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_error_state();
+    random_state = 0xFFFFFFFFu;
+  }
+};
+
+// The state whose successor is `next`: the multiplier is odd, so it has an inverse mod 2^32.
+uint32_t state_before(uint32_t next) {
+  uint32_t inverse = 134775813u;  // Newton's iteration doubles the correct low bits each step.
+  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;
+  return (next - 1u) * inverse;
+}
+
+// --- round_to_integer ---
+
+struct RoundCase {
+  Real x;
+  int16_t expected;
+};
+
+TEST_F(NumbersTest, RoundsToNearestWithTiesToEven) {
+  const RoundCase cases[] = {
+      {0.5L, 0},           {1.5L, 2},   {2.5L, 2},        {3.5L, 4},         {-0.5L, 0},
+      {-2.5L, -2},         {-1.5L, -2}, {0.49999999L, 0}, {32767.4L, 32767}, {-32768.5L, -32768},
+      {-32768.0L, -32768}, {7.0L, 7},   {2.9999999L, 3},  {-0.0L, 0},
+  };
+  for (const auto& c : cases) {
+    int16_t target = 1234;
+    round_to_integer(c.x, target);
+    EXPECT_EQ(target, c.expected) << "x = " << c.x;
+    EXPECT_EQ(pending_arithmetic_error, 0) << "x = " << c.x;
+  }
+}
+
+TEST_F(NumbersTest, OutOfRangeLeavesTargetAndSetsSixPending) {
+  const Real cases[] = {32767.5L, -32768.6L, 40000.0L, -40000.0L, 1e30L};
+  for (Real x : cases) {
+    reset_error_state();
+    int16_t target = 99;
+    round_to_integer(x, target);
+    EXPECT_EQ(target, 99) << "x = " << x;
+    EXPECT_EQ(pending_arithmetic_error, 6) << "x = " << x;
+  }
+}
+
+TEST_F(NumbersTest, SecondFailureChangesNothing) {
+  int16_t target = 12;
+  round_to_integer(40000.0L, target);
+  ASSERT_EQ(pending_arithmetic_error, 6);
+  round_to_integer(40000.0L, target);
+  EXPECT_EQ(pending_arithmetic_error, 6);
+  EXPECT_EQ(target, 12);
+  // A conversion that fits still stores while the error waits.
+  round_to_integer(3.0L, target);
+  EXPECT_EQ(target, 3);
+  EXPECT_EQ(pending_arithmetic_error, 6);
+}
+
+TEST_F(NumbersTest, FailureKeepsAnEarlierPendingNumber) {
+  pending_arithmetic_error = 11;
+  int16_t target = 0;
+  round_to_integer(-99999.0L, target);
+  EXPECT_EQ(pending_arithmetic_error, 11);
+}
+
+// --- floor_value ---
+
+TEST_F(NumbersTest, FloorIsExact) {
+  EXPECT_EQ(floor_value(2.9L), 2.0L);
+  EXPECT_EQ(floor_value(-0.5L), -1.0L);
+  EXPECT_EQ(floor_value(5.0L), 5.0L);
+  EXPECT_EQ(floor_value(0.0L), 0.0L);
+  // Needs all 64 significand bits: a binary64 detour would round it to 2^62 + 1.
+  const Real big = 0x1p62L + 0.5L;
+  EXPECT_EQ(floor_value(big), 0x1p62L);
+  EXPECT_EQ(floor_value(0x1p62L + 1.0L), 0x1p62L + 1.0L);
+}
+
+// --- random sequence ---
+
+TEST_F(NumbersTest, ThreeFractionsFromStateZero) {
+  random_state = 0;
+  EXPECT_EQ(random_fraction(), 0.0L);
+  EXPECT_EQ(random_state, 0x00000001u);
+  EXPECT_EQ(random_fraction(), 67387907.0L / 0x1p31L);
+  EXPECT_EQ(random_state, 0x08088406u);
+  const Real third = random_fraction();
+  EXPECT_EQ(random_state, 0xDC6DAC1Fu);
+  EXPECT_EQ(third, static_cast<Real>(0xDC6DAC1Fu >> 1) / 0x1p31L);
+  EXPECT_NEAR(static_cast<double>(third), 0.8610484670, 1e-10);
+}
+
+TEST_F(NumbersTest, FirstFractionAtProgramStart) {
+  EXPECT_EQ(random_state, 0xFFFFFFFFu);
+  const Real f = random_fraction();
+  EXPECT_EQ(random_state, 0xF7F77BFCu);
+  EXPECT_NEAR(static_cast<double>(f), 0.9686200609, 1e-10);
+}
+
+TEST_F(NumbersTest, NextRandomBitsIsTheTopThirtyOneBits) {
+  random_state = 0x08088406u;
+  EXPECT_EQ(next_random_bits(), 0xDC6DAC1Fu >> 1);
+}
+
+TEST_F(NumbersTest, LargestFractionIsOneLessTwoToMinusThirtyOne) {
+  for (uint32_t last : {0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    random_state = state_before(last);
+    const Real f = random_fraction();
+    EXPECT_EQ(random_state, last);
+    EXPECT_EQ(f, 1.0L - 0x1p-31L);
+  }
+}
+
+// --- the clock seed ---
+
+TEST_F(NumbersTest, SeedReferenceValues) {
+  EXPECT_EQ(seed_for_ticks(0), 0x00000000u);
+  EXPECT_EQ(seed_for_ticks(1), 0x3D60F98Eu);
+  EXPECT_EQ(seed_for_ticks(18), 0x3F7D18C0u);
+  EXPECT_EQ(seed_for_ticks(65536), 0x4560F98Eu);
+  EXPECT_EQ(std::bit_cast<float>(seed_for_ticks(65536)), 3599.59716796875f);
+}
+
+TEST_F(NumbersTest, SeedAtMidnightMakesTheNextFractionZero) {
+  random_state = seed_for_ticks(0);
+  EXPECT_EQ(random_fraction(), 0.0L);
+}
+
+// Over a whole day the wider product rounds to the same binary32 value, and every tick
+// gets its own state.
+TEST_F(NumbersTest, SeedOverEveryTickOfADay) {
+  const double factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+  const Real wide_factor = factor;
+  uint32_t previous = seed_for_ticks(0);
+  int mismatches = 0;
+  int repeats = 0;
+  for (uint32_t t = 0; t <= 1573040; ++t) {
+    const uint32_t state = seed_for_ticks(t);
+    const float from_wide = static_cast<float>(static_cast<Real>(t) * wide_factor);
+    if (std::bit_cast<uint32_t>(from_wide) != state) ++mismatches;
+    if (t > 0 && state == previous) ++repeats;
+    previous = state;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(repeats, 0);
+}
+
+TEST_F(NumbersTest, SeedFromClockUsesTheCurrentTick) {
+  const uint32_t before = clock_ticks();
+  seed_from_clock();
+  const uint32_t seeded = random_state;
+  const uint32_t after = clock_ticks();
+  // A tick may fall between the reads; the state is that of one of the two.
+  if (before == after) {
+    EXPECT_EQ(seeded, seed_for_ticks(before));
+  } else {
+    EXPECT_TRUE(seeded == seed_for_ticks(before) || seeded == seed_for_ticks(after));
+  }
+}
+
+// --- the draw ---
+
+std::vector<int32_t> draws(uint32_t state, int32_t question_total, int count) {
+  random_state = state;
+  std::vector<int32_t> out;
+  for (int i = 0; i < count; ++i) out.push_back(draw_question(question_total));
+  return out;
+}
+
+TEST_F(NumbersTest, DrawSequencesOfTheSelectionExamples) {
+  // From state 0 with 5 questions: first draws, then the redraws of four passes.
+  EXPECT_EQ(draws(0, 5, 10), (std::vector<int32_t>{1, 1, 5, 2, 2, 4, 2, 1, 2, 3}));
+  EXPECT_EQ(draws(seed_for_ticks(18), 10, 5), (std::vector<int32_t>{6, 6, 8, 5, 7}));
+}
+
+TEST_F(NumbersTest, DrawStaysWithinOneToTotal) {
+  for (uint32_t last : {0x00000000u, 0x00000001u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+    for (int32_t total : {1, 2, 32767, 2147483647}) {
+      random_state = state_before(last);
+      const int32_t d = draw_question(total);
+      EXPECT_EQ(d, last <= 1 ? 1 : total) << "total " << total << " state " << last;
+    }
+  }
+}
+
+// The integer draw equals 1 + floor(question_total x fraction) in reals with a 64-bit
+// significand, where the product is exact.
+TEST_F(NumbersTest, DrawMatchesTheRealNumberForm) {
+  const int32_t totals[] = {1, 2, 3, 5, 7, 10, 100, 1000, 2000, 32767, 65536, 1000003, 2147483647};
+  int differences = 0;
+  for (int32_t total : totals) {
+    uint32_t state = 0x12345678u ^ static_cast<uint32_t>(total);
+    for (int i = 0; i < 20000; ++i) {
+      random_state = state;
+      const Real real_form = floor_value(static_cast<Real>(total) * random_fraction()) + 1;
+      random_state = state;
+      if (static_cast<Real>(draw_question(total)) != real_form) ++differences;
+      state = random_state;
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+}  // namespace
+}  // namespace vornex

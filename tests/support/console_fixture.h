@@ -1,0 +1,21 @@
+// In-process console for tests: a fresh 25 x 80 screen model, keys from a real pipe, and
+// the text of a screen row.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vornex {
+
+// Resets the error state, installs a trap that is never reached (errors then arrive as
+// RaisedError exceptions in the test) and opens a rows x cols screen model.
+void open_test_console(int rows = 25, int cols = 80);
+
+// The line editor will read these bytes, as piped into the program, and then see the
+// input end.
+void type_keys(std::string_view bytes);
+
+// A screen row's character codes, trailing blanks removed.
+std::string screen_row(int row);
+
+}  // namespace vornex

@@ -1,0 +1,22 @@
+// Fresh directories under /tmp for tests that work on real files, and whole-file
+// reads and writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vornex {
+
+// Creates a new, empty directory under /tmp and returns its path.
+std::filesystem::path make_temp_dir();
+// Removes `path` and everything under it; a missing path is no error.
+void remove_temp_dir(const std::filesystem::path& path);
+
+// Replaces the file's contents with `bytes`, creating it if needed.
+void write_file_bytes(const std::filesystem::path& path, std::string_view bytes);
+// The file's whole contents; throws if it cannot be read.
+std::string read_file_bytes(const std::filesystem::path& path);
+bool file_exists(const std::filesystem::path& path);
+
+}  // namespace vornex

@@ -1,0 +1,186 @@
+// The program in a real terminal up to its first prompt, and typing at that prompt: what a
+// person sees on the screen, cell by cell.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+constexpr const char* bank_prompt = "Test Questions file name :";
+constexpr int rows = 25;
+constexpr int cols = 80;
+constexpr int answer_col = 27;  // right behind the prompt's colon
+
+// Starts the program in a fresh directory and waits for the bank prompt.
+struct PromptScreen : ::testing::Test {
+  std::filesystem::path dir = make_temp_dir();
+  PtySession s;
+
+  void start(std::string screen_before = "") {
+    PtyStart start;
+    start.directory = dir;
+    start.rows = rows;
+    start.cols = cols;
+    start.screen_before = std::move(screen_before);
+    start_pty_session(s, start);
+    ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
+    ASSERT_TRUE(wait_until(s, [&] { return s.cursor_visible; })) << "cursor never shown";
+  }
+  // Types `keys` and waits until the cursor stands at (row, col).
+  void type(std::string_view keys, int row, int col) {
+    send_keys(s, keys);
+    ASSERT_TRUE(wait_until(s, [&] {
+      const PtyCursor c = cursor_of(s);
+      return c.row == row && c.col == col && c.visible;
+    })) << screen_text(s);
+  }
+  void TearDown() override {
+    stop_pty_session(s);
+    remove_temp_dir(dir);
+  }
+};
+
+TEST_F(PromptScreen, BannerOnAClearedScreenThenThePromptWithTheCursorBehindIt) {
+  // A terminal full of a shell's earlier text, the cursor on its last row.
+  std::string before;
+  for (int row = 1; row <= rows; ++row) {
+    before += "\x1b[" + std::to_string(row) + ";1Hearlier text on row " + std::to_string(row);
+  }
+  start(before);
+
+  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+  EXPECT_EQ(row_text(s, 3), bank_prompt);
+  for (int row = 1; row <= rows; ++row) {
+    if (row == 1 || row == 3) continue;
+    EXPECT_EQ(row_text(s, row), "") << "row " << row;
+  }
+  const PtyCursor c = cursor_of(s);
+  EXPECT_EQ(c.row, 3);
+  EXPECT_EQ(c.col, answer_col);
+  EXPECT_TRUE(c.visible);
+  EXPECT_FALSE(s.alternate_screen_used);
+  EXPECT_EQ(s.bells, 0);
+}
+
+TEST_F(PromptScreen, EveryCellIsLightGreyOnBlack) {
+  start();
+  type("typed", 3, answer_col + 5);
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = 1; col <= cols; ++col) {
+      const PtyCell cell = cell_at(s, row, col);
+      ASSERT_EQ(cell.fg, 7) << "row " << row << ", column " << col;
+      ASSERT_EQ(cell.bg, 0) << "row " << row << ", column " << col;
+    }
+  }
+}
+
+struct TypedGlyph {
+  std::string key;  // the byte typed
+  std::string glyph;
+};
+
+// Every byte but Enter, Backspace, Esc and the terminal's signal keys is a character,
+// shown as its code page 437 glyph; none of them moves the cursor by itself.
+TEST_F(PromptScreen, TypedCharactersEchoAsCodePage437Glyphs) {
+  const std::vector<TypedGlyph> table = {
+      {"a", "a"},         {"Z", "Z"},
+      {"~", "~"},         {" ", " "},
+      {"\x01", "\u263A"}, {"\x04", "\u2666"},
+      {"\x07", "\u2022"}, {"\x09", "\u25CB"},
+      {"\x0A", "\u25D9"}, {"\x0C", "\u2640"},
+      {"\x0F", "\u263C"}, {"\x10", "\u25BA"},
+      {"\x11", "\u25C4"}, {"\x12", "\u2195"},
+      {"\x13", "\u203C"}, {"\x16", "\u25AC"},
+      {"\x17", "\u21A8"}, {"\x19", "\u2193"},
+      {"\x1F", "\u25BC"}, {"\x80", "\u00C7"},
+      {"\xB0", "\u2591"}, {"\xC4", "\u2500"},
+      {"\xE1", "\u00DF"}, {"\xFE", "\u25A0"},
+      {"\xFF", "\u00A0"}, {std::string(1, '\0'), " "},
+  };
+  start();
+  std::string keys;
+  for (const TypedGlyph& t : table) keys += t.key;
+  type(keys, 3, answer_col + static_cast<int>(table.size()));
+
+  for (size_t i = 0; i < table.size(); ++i) {
+    const int col = answer_col + static_cast<int>(i);
+    SCOPED_TRACE("typed byte " + std::to_string(static_cast<unsigned char>(table[i].key[0])));
+    const PtyCell cell = cell_at(s, 3, col);
+    EXPECT_EQ(cell.glyph, table[i].glyph);
+    EXPECT_EQ(cell.fg, 7);
+    EXPECT_EQ(cell.bg, 0);
+  }
+  EXPECT_EQ(row_text(s, 4), "") << "a typed control code moved the cursor";
+  EXPECT_EQ(s.bells, 0) << "a typed bell code rang";
+}
+
+struct Editing {
+  const char* name;
+  std::vector<std::string> steps;  // a step of a lone ESC is followed by a pause
+  std::string row3;                // as shown afterwards
+  std::string row4;
+  int cursor_row;
+  int cursor_col;
+};
+
+const std::string long_answer(60, 'x');  // runs from row 3, column 27 to row 4, column 6
+
+const Editing editing_cases[] = {
+    {"BackspaceDel", {"abc", "\x7f"}, "Test Questions file name :ab", "", 3, 29},
+    {"BackspaceCtrlH", {"abc", "\x08"}, "Test Questions file name :ab", "", 3, 29},
+    {"LeftArrow", {"abc", "\x1b[D"}, "Test Questions file name :ab", "", 3, 29},
+    {"BackspaceWithNothingTyped", {"\x7f", "\x7f"}, "Test Questions file name :", "", 3, 27},
+    {"BackspaceThenTyping", {"abc", "\x7f\x7f", "Z"}, "Test Questions file name :aZ", "", 3, 29},
+    {"EscRemovesEverything", {"abc", "\x1b"}, "Test Questions file name :", "", 3, 27},
+    {"TypingAfterEsc", {"abc", "\x1b", "d"}, "Test Questions file name :d", "", 3, 28},
+    {"EchoWrapsAtTheLastColumn",
+     {long_answer},
+     "Test Questions file name :" + std::string(54, 'x'),
+     std::string(6, 'x'),
+     4,
+     7},
+    {"BackspaceBackOverTheWrap",
+     {long_answer, std::string(7, '\x7f')},
+     "Test Questions file name :" + std::string(53, 'x'),
+     "",
+     3,
+     80},
+    {"EscOverTheWrap", {long_answer, "\x1b"}, "Test Questions file name :", "", 3, 27},
+};
+
+struct EditingAtThePrompt : PromptScreen, ::testing::WithParamInterface<Editing> {};
+
+TEST_P(EditingAtThePrompt, ShowsWhatIsLeftOfTheAnswer) {
+  const Editing& e = GetParam();
+  start();
+  for (const std::string& step : e.steps) {
+    if (step == "\x1b") {
+      send_lone_escape(s);
+    } else {
+      send_keys(s, step);
+    }
+  }
+  // Keys are taken in order: once this marker shows where the cursor should stand, every
+  // key before it has been dealt with.
+  send_keys(s, "#");
+  ASSERT_TRUE(wait_until(s, [&] { return cell_at(s, e.cursor_row, e.cursor_col).glyph == "#"; }))
+      << screen_text(s);
+  std::string row3 = e.row3;
+  std::string row4 = e.row4;
+  std::string& marked = e.cursor_row == 3 ? row3 : row4;
+  marked.resize(static_cast<size_t>(e.cursor_col - 1), ' ');
+  marked += '#';
+  EXPECT_EQ(row_text(s, 3), row3);
+  EXPECT_EQ(row_text(s, 4), row4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditingAtThePrompt, ::testing::ValuesIn(editing_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vornex
