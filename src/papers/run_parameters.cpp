@@ -8,7 +8,8 @@
 namespace vornex {
 
 int32_t count_questions() {
-  const int32_t question_total = first_free_record(1, work_index_file_name, index_record_length) - 1;
+  const int32_t question_total =
+      first_free_record(1, work_index_file_name, index_record_length) - 1;
   close_file(1);
   return question_total;
 }

@@ -125,7 +125,12 @@ void note_device_kind(OpenFile& file) {
 }
 
 void finish_open(OpenFile&& file) {
-  file_table.insert(file_table.begin(), std::move(file));
+  try {
+    file_table.insert(file_table.begin(), std::move(file));
+  } catch (...) {  // no memory for the entry: the handle must not stay behind
+    close_quietly(file.handle);
+    throw;
+  }
 }
 
 // Text input: reads the next block into the buffer. False when no byte is left.
@@ -150,6 +155,7 @@ int peek_byte(OpenFile& file) {
 void place_record(OpenFile& file, int64_t record, std::size_t length) {
   if (file.mode != FileMode::records) raise_error(54);
   if (length > static_cast<std::size_t>(file.record_length)) raise_error(59);
+  // The cursor takes the number even when it is bad, unless no record number can hold it.
   if (record > std::numeric_limits<int32_t>::max()) raise_error(63);
   file.position = record;
   const int64_t offset = (record - 1) * file.record_length;
@@ -166,7 +172,8 @@ void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destinati
   file.short_read = got < destination.size();
 }
 
-// Text output: one write of all of `bytes` at the file's position.
+// Text output, which only append files take: one write of all of `text` at the file's
+// position.
 void write_out(int16_t file_number, std::string_view text) {
   OpenFile& file = open_file(file_number);
   if (file.mode != FileMode::append) raise_error(54);
@@ -209,10 +216,10 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
   if (device.starts_with("COM")) raise_error(244);
   if (!device.empty()) raise_error(54);
 
+  file.buffer.resize(static_cast<std::size_t>(file.record_length));
   file.handle = dos_open(name, DosAccess::read_only);
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
-  file.buffer.resize(static_cast<std::size_t>(file.record_length));
   // A device is read only when a line is asked for; a disk file gets its first block now.
   if (file.kind == FileKind::disk_file) {
     const int64_t count = dos_read(file.handle, file.buffer);
@@ -226,12 +233,12 @@ void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
   if (!device_name_of(name).empty()) raise_error(54);
 
+  file.buffer.resize(1);
   file.handle = dos_open(name, DosAccess::read_write);
   if (file.handle < 0 && dos_last_error() == dos_file_not_found) file.handle = dos_create(name);
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
   if (file.kind != FileKind::disk_file) abandon_open(file, 54);
-  file.buffer.resize(1);
 
   // Writing resumes on the first end-of-text mark within the last bytes of the file,
   // or at its end. One read of the span finds the same mark as byte-by-byte reads.
@@ -315,6 +322,7 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
 
 std::string read_line(int16_t file_number) {
   OpenFile& file = open_file(file_number);
+  // The keyboard opened by name is not read through the file services.
   if (file.mode != FileMode::text_input || file.kind == FileKind::named_device) raise_error(54);
   std::string line;
   bool consumed = false;
@@ -350,6 +358,10 @@ void end_file_line(int16_t file_number) {
 
 void delete_file(std::string_view name) {
   delete_matching(name, true);
+}
+
+void delete_file_if_present(std::string_view name) {
+  delete_matching(name, false);
 }
 
 void close_all_files() {

@@ -31,7 +31,7 @@ struct DecimalDigits {
 // `value` (1 to 10^7 - 1) holds the digits, `exponent` places them.
 DecimalDigits digits_of(uint64_t value, int exponent) {
   DecimalDigits d{};
-  char text[significant_digits + 1];
+  char text[significant_digits + 1] = {};
   const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   d.count = static_cast<int>(end - text);
   while (d.count > 1 && text[d.count - 1] == '0') --d.count;

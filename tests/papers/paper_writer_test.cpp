@@ -100,8 +100,8 @@ TEST_F(PaperWriterTest, ShorterPositionLeavesTheOldDigitsStanding) {
   locate(8, 35);
   print_text("Question No.  100 ");
   write_paper(1, table_, 1, "out.txt");
-  EXPECT_EQ(screen_row(8), "Generating Test Paper No. : 1" + std::string(5, ' ') +
-                               "Question No.  1 0");
+  EXPECT_EQ(screen_row(8),
+            "Generating Test Paper No. : 1" + std::string(5, ' ') + "Question No.  1 0");
 }
 
 TEST_F(PaperWriterTest, MissingOutputDirectoryIs76AndWritesNothing) {

@@ -7,6 +7,7 @@
 #include <numeric>
 #include <vector>
 
+#include "papers/literal_selection.h"
 #include "services/numbers.h"
 
 namespace vornex {
@@ -92,6 +93,36 @@ TEST(Selection, PapersWithinOneTickDrawOnAndDiffer) {
   SelectionTable fresh = new_table();
   select_questions_at_tick(fresh, 19, 10, 4);
   EXPECT_EQ(paper(table, 4), paper(fresh, 4));
+}
+
+// The fast selection must leave the same table and the same random state as the literal
+// passes, for any state and any sizes.
+TEST(Selection, MatchesTheLiteralPassesDrawForDraw) {
+  struct Sizes {
+    int32_t question_total;
+    int32_t questions_per_test;
+  };
+  const Sizes sizes[] = {{1, 1},   {2, 2},   {3, 2},     {5, 5},       {10, 4},    {10, 10},
+                         {40, 40}, {40, 39}, {100, 100}, {100, 50},    {300, 300}, {1000, 30},
+                         {7, 1},   {64, 64}, {250, 249}, {100000, 200}};
+  uint32_t state = 0x9E3779B9u;
+  for (const Sizes& size : sizes) {
+    for (int round = 0; round < 60; ++round) {
+      state = state * 1664525u + 1013904223u;  // a spread of starting states
+      std::vector<int32_t> expected(static_cast<std::size_t>(size.questions_per_test) + 1, 0);
+      random_state = state;
+      literal_fill_distinct(expected, size.question_total, size.questions_per_test);
+      const uint32_t expected_state = random_state;
+
+      SelectionTable table = new_table(size.questions_per_test);
+      random_state = state;
+      fill_distinct(table, size.question_total, size.questions_per_test);
+      ASSERT_EQ(paper(table, size.questions_per_test),
+                std::vector<int32_t>(expected.begin() + 1, expected.end()))
+          << size.question_total << " " << size.questions_per_test << " state " << state;
+      ASSERT_EQ(random_state, expected_state);
+    }
+  }
 }
 
 }  // namespace

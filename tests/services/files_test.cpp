@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,10 @@ struct LineCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class ReadLineTest : public FilesTest,
                      public ::testing::WithParamInterface<std::tuple<LineCase, int16_t>> {};
 
@@ -178,7 +183,8 @@ TEST_P(ReadLineTest, YieldsTheLinesThenAtEndThen62) {
   write_file_bytes(path("bank.txt"), c.bytes);
   open_text_input(2, path("bank.txt"), buffer_size);
   std::vector<std::string> lines;
-  while (at_end(2) == false_value) lines.push_back(read_line(2));
+  // Bounded, so that a reader stuck on one line fails instead of looping.
+  for (int i = 0; i < 8 && at_end(2) == false_value; ++i) lines.push_back(read_line(2));
   EXPECT_EQ(lines, c.lines);
   EXPECT_EQ(raised_by([] { read_line(2); }), 62);
   EXPECT_EQ(at_end(2), true_value);  // a 0x1A stays unconsumed

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -124,9 +125,22 @@ const VTermScreenCallbacks screen_callbacks = {
 };
 
 // The emulator's answers to the program's queries (cursor position reports and the like)
-// go back to the program as typed input.
+// go back to the program as typed input. This runs inside vterm_input_write, so it must
+// not take more output: it only waits for room in the pty.
 void on_emulator_output(const char* bytes, size_t length, void* user) {
-  send_keys(*static_cast<PtySession*>(user), std::string_view(bytes, length));
+  const int master = static_cast<PtySession*>(user)->master;
+  while (length > 0 && master >= 0) {
+    const ssize_t n = write(master, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd fd{master, POLLOUT, 0};
+      if (poll(&fd, 1, 1000) <= 0) return;
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
 }
 
 void reap(PtySession& s, int options) {
@@ -324,6 +338,16 @@ bool pen_is_default(const PtySession& s) {
   if (!VTERM_COLOR_IS_DEFAULT_FG(&v.color)) return false;
   vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
   return VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+}
+
+void resize_terminal(PtySession& s, int rows, int cols) {
+  s.rows = rows;
+  s.cols = cols;
+  vterm_set_size(s.vt, rows, cols);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(s.master, TIOCSWINSZ, &size);
 }
 
 void send_signal(PtySession& s, int signal) {

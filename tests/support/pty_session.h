@@ -101,6 +101,10 @@ PtyCursor cursor_of(const PtySession& s);
 // True when the pen for the next text has no colour or attribute set (after SGR 0).
 bool pen_is_default(const PtySession& s);
 
+// Gives the terminal a new size, as a person resizing the window does: the emulator keeps
+// what fits and the program gets SIGWINCH.
+void resize_terminal(PtySession& s, int rows, int cols);
+
 void send_signal(PtySession& s, int signal);
 // Takes output until the program has closed the terminal and reaps it.
 PtyExit wait_exit(PtySession& s, int timeout_ms = 5000);

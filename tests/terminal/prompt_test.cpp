@@ -2,7 +2,9 @@
 // person sees on the screen, cell by cell.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/pty_session.h"
@@ -117,6 +119,38 @@ TEST_F(PromptScreen, TypedCharactersEchoAsCodePage437Glyphs) {
   }
   EXPECT_EQ(row_text(s, 4), "") << "a typed control code moved the cursor";
   EXPECT_EQ(s.bells, 0) << "a typed bell code rang";
+}
+
+// What the terminal shows may be lost while the program is stopped or the window changes
+// size (a shell or a multiplexer draws over it): the program then draws everything again.
+TEST_F(PromptScreen, ScreenComesBackAfterAStopAndContinue) {
+  start();
+  type("ab", 3, answer_col + 2);
+  send_signal(s, SIGSTOP);
+  pause_keys(s, 50);
+  feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J$ fg");
+  send_signal(s, SIGCONT);
+  ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "ab")) << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  type("c", 3, answer_col + 3);
+  EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "abc");
+  EXPECT_EQ(cell_at(s, 3, answer_col + 2).fg, 7);
+  EXPECT_EQ(cell_at(s, 25, 80).bg, 0);
+}
+
+TEST_F(PromptScreen, ScreenComesBackAfterAResize) {
+  start();
+  type("ab", 3, answer_col + 2);
+  for (const auto& [new_rows, new_cols] : {std::pair{10, 40}, std::pair{30, 100}}) {
+    SCOPED_TRACE(std::to_string(new_rows) + " x " + std::to_string(new_cols));
+    resize_terminal(s, new_rows, new_cols);
+    feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");
+    ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  }
+  // The program keeps the size it started with; the larger window shows all of it.
+  ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "ab")) << screen_text(s);
+  type("c", 3, answer_col + 3);
+  EXPECT_EQ(cell_at(s, 25, 80).bg, 0);
 }
 
 struct Editing {

@@ -115,11 +115,13 @@ TEST_F(PtySupport, SeesTheAlternateScreenBellsAndModesLeftBehind) {
 }
 
 TEST_F(PtySupport, CtrlCReachesTheProgramAsSigint) {
-  start_shell("echo ready; sleep 5");
-  ASSERT_TRUE(wait_row_equals(s, 1, "ready"));
+  PtyStart start;
+  start.program = "/bin/cat";
+  start_pty_session(s, start);
+  send_keys(s, "x\r");
+  ASSERT_TRUE(wait_row_equals(s, 2, "x")) << screen_text(s);  // the echo, then cat's copy
   send_keys(s, "\x03");
-  const PtyExit e = wait_exit(s);
-  EXPECT_EQ(e.signal, SIGINT) << e.ended << " " << e.exit_status << " [" << s.output << "] " << s.output_ended;
+  EXPECT_EQ(wait_exit(s).signal, SIGINT);
 }
 
 TEST_F(PtySupport, EmulatorAnswersCursorQueries) {

@@ -1,0 +1,31 @@
+// The draws and elimination passes exactly as first described: whole passes of pairwise
+// comparisons until one pass finds no equal pair. Kept as the reference that the fast
+// selection must match draw for draw.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "services/numbers.h"
+
+namespace vornex {
+
+inline void literal_fill_distinct(std::vector<int32_t>& slot, int32_t question_total,
+                                  int32_t questions_per_test) {
+  for (int32_t i = 1; i <= questions_per_test; ++i) slot[i] = draw_question(question_total);
+  int32_t duplicates;
+  do {
+    duplicates = 0;
+    for (int32_t j = 1; j <= questions_per_test; ++j) {
+      const int32_t v = slot[j];
+      for (int32_t k = j + 1; k <= questions_per_test; ++k) {
+        if (slot[k] == v) {
+          ++duplicates;
+          slot[k] = draw_question(question_total);
+        }
+      }
+    }
+  } while (duplicates > 0);
+}
+
+}  // namespace vornex
