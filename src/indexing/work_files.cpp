@@ -41,8 +41,11 @@ IndexRecord decode_index_record(const IndexRecordBytes& bytes) {
 
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length) {
   open_records(file_number, name, record_length);
+  // The file's size tells where its whole records end. The read just past them comes up
+  // short, which leaves the file as a read-through to its end would: the cursor on the
+  // first free record, at_end true.
   std::vector<uint8_t> scratch(static_cast<std::size_t>(record_length));
-  while (at_end(file_number) == false_value) read_record(file_number, scratch);
+  read_record(file_number, whole_records(file_number) + 1, scratch);
   return current_record_number(file_number);
 }
 

@@ -33,8 +33,8 @@ IndexRecordBytes encode_index_record(const IndexRecord& record);
 IndexRecord decode_index_record(const IndexRecordBytes& bytes);
 
 // Opens `name` as records of `record_length` under `file_number` (creating it if
-// missing), reads it through and returns the number of whole records plus 1. The file
-// stays open for the caller.
+// missing) and returns the number of whole records plus 1, with the file left open for
+// the caller as after reading it through to its end.
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length);
 
 }  // namespace vornex

@@ -17,7 +17,7 @@ enum class KeyKind : uint8_t {
   enter,
   backspace,  // Backspace or Left arrow: both remove the last character
   escape,
-  no_code,    // a key that gives no character code (other arrows, function keys, ...)
+  no_code,  // a key that gives no character code (other arrows, function keys, ...)
 };
 
 struct Key {

@@ -119,8 +119,7 @@ void open_console(int rows, int cols, int cursor_row, int cursor_col) {
   Screen& s = screen();
   s.frame.rows = rows;
   s.frame.cols = cols;
-  s.frame.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols),
-                       blank_cell);
+  s.frame.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), blank_cell);
   s.frame.cursor_row = std::clamp(cursor_row, 1, rows);
   s.frame.cursor_col = std::clamp(cursor_col, 1, cols);
   s.frame.cursor_visible = false;
@@ -220,6 +219,8 @@ void check_break() {
   end_program(break_exit_status);
 }
 
-void sync_display() { sync_display(screen().frame); }
+void sync_display() {
+  sync_display(screen().frame);
+}
 
 }  // namespace vornex

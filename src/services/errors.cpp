@@ -47,7 +47,9 @@ uint32_t program_position_of(const std::source_location& where) {
   return hash_base_name(where.file_name()) % 21474 * 100000 + where.line() % 100000;
 }
 
-uint32_t program_position() { return noted_position; }
+uint32_t program_position() {
+  return noted_position;
+}
 
 void raise_error(int16_t n, std::source_location where) {
   if (pending_arithmetic_error != 0) {
@@ -66,7 +68,9 @@ void install_error_trap(ErrorTrap trap) {
   current_error = 0;
 }
 
-int16_t error_number() { return current_error; }
+int16_t error_number() {
+  return current_error;
+}
 
 void run_under_error_trap(void (*body)()) {
   try {

@@ -302,6 +302,15 @@ int32_t current_record_number(int16_t file_number) {
       std::min<int64_t>(file.position, std::numeric_limits<int32_t>::max()));
 }
 
+int32_t whole_records(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::records) raise_error(54);
+  const int64_t size = dos_seek_end(file.handle);
+  if (size < 0) raise_dos_error();
+  return static_cast<int32_t>(
+      std::min<int64_t>(size / file.record_length, std::numeric_limits<int32_t>::max() - 1));
+}
+
 void read_record(int16_t file_number, std::span<uint8_t> destination) {
   OpenFile& file = open_file(file_number);
   read_record_at(file, file.position + 1, destination);

@@ -24,6 +24,8 @@ void close_file(int16_t file_number);
 
 int16_t at_end(int16_t file_number);
 int32_t current_record_number(int16_t file_number);
+// The number of whole records in a records file, from its size.
+int32_t whole_records(int16_t file_number);
 
 // The next record (cursor + 1), or record `record`, into `destination`.
 void read_record(int16_t file_number, std::span<uint8_t> destination);

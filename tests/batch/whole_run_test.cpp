@@ -125,7 +125,8 @@ TEST_F(WholeRunTest, AnswerTooBigFor16BitsEndsWithError6AtTheFirstPaper) {
   ASSERT_EQ(rows.size(), 8u) << result.output;
   EXPECT_EQ(rows[4], "No. of questions per test? 30000");
   // The pending error comes out where the paper number was to be shown.
-  EXPECT_EQ(rows[7], "Generating Test Paper No. :An Unexpected Error Has Occurred. Error No. is: 6");
+  EXPECT_EQ(rows[7],
+            "Generating Test Paper No. :An Unexpected Error Has Occurred. Error No. is: 6");
   EXPECT_EQ(read_file_bytes(at("out.txt")), "");
 }
 

@@ -65,7 +65,8 @@ class IndexerTest : public ::testing::Test {
   std::vector<std::string> data_lines() {
     std::vector<std::string> lines;
     const std::string bytes = read_file_bytes(work_data_file_name);
-    for (std::size_t at = 0; at + 80 <= bytes.size(); at += 80) lines.push_back(bytes.substr(at, 80));
+    for (std::size_t at = 0; at + 80 <= bytes.size(); at += 80)
+      lines.push_back(bytes.substr(at, 80));
     return lines;
   }
 
@@ -101,37 +102,68 @@ INSTANTIATE_TEST_SUITE_P(
     Banks, BankTest,
     ::testing::Values(
         // Two text lines, an empty line, a text line and two empty lines.
-        BankCase{"worked_example", "Q1a\r\nQ1b\r\n\r\nQ2\r\n\r\n\r\n", {"Q1a", "Q1b", "Q2"},
-                 {{1, 2}, {3, 3}}, "Processing line:    5"},
-        BankCase{"no_closing_blank_line", "A\nB\n\nC\n", {"A", "B", "C"}, {{1, 2}, {3, 3}},
+        BankCase{"worked_example",
+                 "Q1a\r\nQ1b\r\n\r\nQ2\r\n\r\n\r\n",
+                 {"Q1a", "Q1b", "Q2"},
+                 {{1, 2}, {3, 3}},
+                 "Processing line:    5"},
+        BankCase{"no_closing_blank_line",
+                 "A\nB\n\nC\n",
+                 {"A", "B", "C"},
+                 {{1, 2}, {3, 3}},
                  "Processing line:    4"},
-        BankCase{"last_line_without_line_end", "A\n\nC", {"A", "C"}, {{1, 1}, {2, 2}},
+        BankCase{"last_line_without_line_end",
+                 "A\n\nC",
+                 {"A", "C"},
+                 {{1, 1}, {2, 2}},
                  "Processing line:    3"},
-        BankCase{"one_closing_blank_line", "A\n\nB\n\n", {"A", "B"}, {{1, 1}, {2, 2}},
+        BankCase{"one_closing_blank_line",
+                 "A\n\nB\n\n",
+                 {"A", "B"},
+                 {{1, 1}, {2, 2}},
                  "Processing line:    3"},
-        BankCase{"two_closing_blank_lines", "A\n\n\n", {"A"}, {{1, 1}},
-                 "Processing line:    2"},
-        BankCase{"three_closing_blank_lines", "A\n\n\n\n", {"A"}, {{1, 1}, {2, 1}},
+        BankCase{"two_closing_blank_lines", "A\n\n\n", {"A"}, {{1, 1}}, "Processing line:    2"},
+        BankCase{"three_closing_blank_lines",
+                 "A\n\n\n\n",
+                 {"A"},
+                 {{1, 1}, {2, 1}},
                  "Processing line:    3"},
-        BankCase{"first_line_blank", "\nA\n", {"A"}, {{1, 0}, {1, 1}},
-                 "Processing line:    2"},
-        BankCase{"run_of_blank_lines", "A\n\n\n\nB\n", {"A", "B"},
-                 {{1, 1}, {2, 1}, {2, 1}, {2, 2}}, "Processing line:    5"},
-        BankCase{"spaces_and_81st_letter_close", "A\n   \nB\n" + spaces80 + "x\nC\n",
-                 {"A", "B", "C"}, {{1, 1}, {2, 2}, {3, 3}}, "Processing line:    5"},
+        BankCase{"first_line_blank", "\nA\n", {"A"}, {{1, 0}, {1, 1}}, "Processing line:    2"},
+        BankCase{"run_of_blank_lines",
+                 "A\n\n\n\nB\n",
+                 {"A", "B"},
+                 {{1, 1}, {2, 1}, {2, 1}, {2, 2}},
+                 "Processing line:    5"},
+        BankCase{"spaces_and_81st_letter_close",
+                 "A\n   \nB\n" + spaces80 + "x\nC\n",
+                 {"A", "B", "C"},
+                 {{1, 1}, {2, 2}, {3, 3}},
+                 "Processing line:    5"},
         BankCase{"tab_line_is_stored", "\t\n\n", {"\t"}, {{1, 1}}, "Processing line:    1"},
-        BankCase{"long_line_is_cut", std::string(100, 'L') + "\n", {std::string(80, 'L')},
-                 {{1, 1}}, "Processing line:    1"},
-        BankCase{"mixed_line_ends", "A\rB\r\nC\n\nD\n\r", {"A", "B", "C", "D"},
-                 {{1, 3}, {4, 4}}, "Processing line:    5"},
-        BankCase{"end_of_text_mark", "A\r\nB\r\n\x1a" "C\r\n\r\n", {"A", "B"}, {{1, 2}},
+        BankCase{"long_line_is_cut",
+                 std::string(100, 'L') + "\n",
+                 {std::string(80, 'L')},
+                 {{1, 1}},
+                 "Processing line:    1"},
+        BankCase{"mixed_line_ends",
+                 "A\rB\r\nC\n\nD\n\r",
+                 {"A", "B", "C", "D"},
+                 {{1, 3}, {4, 4}},
+                 "Processing line:    5"},
+        BankCase{"end_of_text_mark",
+                 "A\r\nB\r\n\x1a"
+                 "C\r\n\r\n",
+                 {"A", "B"},
+                 {{1, 2}},
                  "Processing line:    2"},
         BankCase{"one_line", "only", {"only"}, {{1, 1}}, "Processing line:    1"},
         BankCase{"one_blank_line", "\n", {}, {}, "Processing line:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndexerTest, EmptyBankCreatesNoWorkFile) {
-  for (const std::string bank : {"", "\x1a" "text\n"}) {
+  for (const std::string bank : {"",
+                                 "\x1a"
+                                 "text\n"}) {
     ASSERT_EQ(index(bank), 0);
     EXPECT_FALSE(file_exists(work_data_file_name));
     EXPECT_FALSE(file_exists(work_index_file_name));

@@ -168,16 +168,19 @@ TEST_P(LineEditorTest, PromptLineReturnsWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditorTest,
-    ::testing::Values(
-        EditorCase{"enter_alone", "\r", "", "Name:"},
-        EditorCase{"blanks_kept", "  a \r", "  a ", "Name:  a"},
-        EditorCase{"backspace", "abc\x7f\r", "ab", "Name:ab"},
-        EditorCase{"backspace_0x08", "abc\x08\x08\r", "a", "Name:a"},
-        EditorCase{"backspace_with_nothing_typed", "\x7f\x7fx\r", "x", "Name:x"},
-        EditorCase{"escape_clears_all", "abc\x1b" "d\r", "d", "Name:d"},
-        EditorCase{"control_codes_are_characters", "a\tb\x01\r", "a\tb\x01", "Name:a\tb\x01"},
-        EditorCase{"line_feed_is_enter_from_a_stream", "ab\nzz\r", "ab", "Name:ab"},
-        EditorCase{"crlf_is_one_enter", "ab\r\n", "ab", "Name:ab"}),
+    ::testing::Values(EditorCase{"enter_alone", "\r", "", "Name:"},
+                      EditorCase{"blanks_kept", "  a \r", "  a ", "Name:  a"},
+                      EditorCase{"backspace", "abc\x7f\r", "ab", "Name:ab"},
+                      EditorCase{"backspace_0x08", "abc\x08\x08\r", "a", "Name:a"},
+                      EditorCase{"backspace_with_nothing_typed", "\x7f\x7fx\r", "x", "Name:x"},
+                      EditorCase{"escape_clears_all",
+                                 "abc\x1b"
+                                 "d\r",
+                                 "d", "Name:d"},
+                      EditorCase{"control_codes_are_characters", "a\tb\x01\r", "a\tb\x01",
+                                 "Name:a\tb\x01"},
+                      EditorCase{"line_feed_is_enter_from_a_stream", "ab\nzz\r", "ab", "Name:ab"},
+                      EditorCase{"crlf_is_one_enter", "ab\r\n", "ab", "Name:ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, The256thCharacterIsIgnored) {

@@ -69,7 +69,8 @@ struct UnhandledCase {
   int status;
 };
 
-class UnhandledErrorTest : public ErrorsTest, public ::testing::WithParamInterface<UnhandledCase> {};
+class UnhandledErrorTest : public ErrorsTest,
+                           public ::testing::WithParamInterface<UnhandledCase> {};
 
 TEST_P(UnhandledErrorTest, GivesTheOneLineReport) {
   const UnhandledCase& c = GetParam();
