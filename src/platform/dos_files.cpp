@@ -1,5 +1,7 @@
 #include "platform/dos_files.h"
 
+#include "platform/disk_buffers.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -181,6 +183,10 @@ int dos_error_of_errno(int err) {
       return dos_access_denied;
     case ENOMEM:
       return dos_insufficient_memory;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos_disk_full;
     case EROFS:
       return dos_write_protected;
     case ETXTBSY:
@@ -192,30 +198,71 @@ int dos_error_of_errno(int err) {
   }
 }
 
-int dos_open(std::string_view name, DosAccess access) {
+namespace {
+
+// The key under which a handle is kept between a close and the next open.
+std::string handle_key(std::string_view name, DosAccess access) {
+  std::string key(name);
+  key += static_cast<char>('0' + static_cast<int>(access));
+  return key;
+}
+
+// A handle just opened: buffered when it may write; a read-only one first sees what the
+// buffers hold for its file.
+int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
+  if (access == DosAccess::read_only) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !release_file(st.st_dev, st.st_ino)) {
+      const int error = errno;
+      ::close(fd);
+      return fail(dos_error_of_errno(error));
+    }
+    return fd;
+  }
+  const int handle = buffer_handle(fd, handle_key(name, access), buffering == DosBuffering::kept);
+  if (handle < 0) {
+    const int error = errno;
+    ::close(fd);
+    return fail(dos_error_of_errno(error));
+  }
+  return handle;
+}
+
+}  // namespace
+
+int dos_open(std::string_view name, DosAccess access, DosBuffering buffering) {
   if (holds_nul(name)) return fail(dos_file_not_found);
+  if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
+    const int kept = reopen_kept(handle_key(name, access));
+    if (kept >= 0) return kept;
+  }
   const std::string exact(name);
   int fd = open_exactly(exact, access);
-  if (fd >= 0) return fd;
+  if (fd >= 0) return take_handle(fd, name, access, buffering);
   if (errno != ENOENT) return fail_on_name(errno, name);
   const auto resolved = resolve_ignoring_case(name, false);
   if (!resolved) return fail_on_name(ENOENT, name);
   fd = open_exactly(*resolved, access);
   if (fd < 0) return fail_on_name(errno, name);
-  return fd;
+  return take_handle(fd, name, access, buffering);
 }
 
-int dos_create(std::string_view name) {
+int dos_create(std::string_view name, DosBuffering buffering) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   int fd;
   do {
     fd = ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail_on_name(errno, name);
-  return fd;
+  return take_handle(fd, name, DosAccess::read_write, buffering);
 }
 
 bool dos_close(int handle) {
+  if (is_buffered(handle)) {
+    if (close_buffered(handle)) return true;
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
   // After EINTR the descriptor is released all the same on Linux: no retry.
   if (::close(handle) == 0 || errno == EINTR) return true;
   fail(dos_error_of_errno(errno));
@@ -225,14 +272,21 @@ bool dos_close(int handle) {
 int64_t dos_read(int handle, std::span<uint8_t> destination) {
   if (destination.empty()) return 0;
   ssize_t count;
-  do {
-    count = ::read(handle, destination.data(), destination.size());
-  } while (count < 0 && errno == EINTR);
+  if (is_buffered(handle)) {
+    count = buffered_read(handle, destination.data(), destination.size());
+  } else {
+    do {
+      count = ::read(handle, destination.data(), destination.size());
+    } while (count < 0 && errno == EINTR);
+  }
   if (count < 0) return fail(dos_error_of_errno(errno));
   return count;
 }
 
 int64_t dos_write(int handle, std::span<const uint8_t> source) {
+  if (is_buffered(handle)) {
+    return static_cast<int64_t>(buffered_write(handle, source.data(), source.size()));
+  }
   std::size_t taken = 0;
   while (taken < source.size()) {
     const ssize_t count = ::write(handle, source.data() + taken, source.size() - taken);
@@ -250,6 +304,10 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
 }
 
 int64_t dos_seek(int handle, int64_t offset) {
+  if (is_buffered(handle)) {
+    buffered_seek(handle, offset);
+    return offset;
+  }
   const off_t result = ::lseek(handle, static_cast<off_t>(offset), SEEK_SET);
   if (result < 0) {
     if (errno == ESPIPE) return offset;
@@ -259,6 +317,11 @@ int64_t dos_seek(int handle, int64_t offset) {
 }
 
 int64_t dos_seek_end(int handle) {
+  if (is_buffered(handle)) {
+    const int64_t size = buffered_size(handle);
+    buffered_seek(handle, size);
+    return size;
+  }
   const off_t result = ::lseek(handle, 0, SEEK_END);
   if (result < 0) {
     if (errno == ESPIPE) return 0;
@@ -268,6 +331,7 @@ int64_t dos_seek_end(int handle) {
 }
 
 int dos_device_information(int handle) {
+  if (is_buffered(handle)) return 0;  // only ordinary files are buffered
   struct stat st {};
   if (::fstat(handle, &st) != 0) return fail(dos_error_of_errno(errno));
   const bool device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
@@ -297,11 +361,21 @@ bool dos_delete(std::string_view name) {
     fail(dos_access_denied);
     return false;
   }
+  if (!release_file(st.st_dev, st.st_ino)) {
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
   if (::unlink(path.c_str()) != 0) {
     fail_on_name(errno, name);
     return false;
   }
   return true;
+}
+
+bool dos_release_buffers() {
+  if (release_all()) return true;
+  fail(dos_error_of_errno(errno));
+  return false;
 }
 
 bool dos_wildcard_match(std::string_view pattern, std::string_view name) {

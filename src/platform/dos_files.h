@@ -27,6 +27,10 @@ inline constexpr int dos_no_more_files = 18;
 inline constexpr int dos_write_protected = 19;
 inline constexpr int dos_general_failure = 31;
 inline constexpr int dos_sharing_violation = 32;
+// No room left on the disk for data written earlier and held in the disk buffers (DOS's
+// "insufficient disk space"). A write refused outright or in part reports a short count
+// instead.
+inline constexpr int dos_disk_full = 39;
 
 // The extended error code of the last failed call; 0 before any.
 int dos_last_error();
@@ -37,13 +41,23 @@ int dos_error_of_errno(int err);
 
 enum class DosAccess : uint8_t { read_only, write_only, read_write };
 
+// Writes to an ordinary file opened for writing are gathered in the disk buffers
+// (platform/disk_buffers.h) and written out at the latest when it is closed, or, for the
+// program's own files, kept with the handle until the next open of the same name, a
+// deletion or the end (dos_release_buffers). Gathered writes that the disk refuses show
+// at a later call, as dos_disk_full.
+enum class DosBuffering : uint8_t { until_close, kept };
+
 // Opens an existing file (function 3Dh); returns the handle. A directory is refused
 // with "access denied".
-int dos_open(std::string_view name, DosAccess access);
+int dos_open(std::string_view name, DosAccess access,
+             DosBuffering buffering = DosBuffering::until_close);
 // Creates an empty file under the name as given, or empties an existing one, and
 // opens it read/write (function 3Ch).
-int dos_create(std::string_view name);
+int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
 bool dos_close(int handle);
+// Writes out every buffer and closes every kept handle; false at a failure.
+bool dos_release_buffers();
 
 // Reads up to destination.size() bytes at the current offset (function 3Fh): the
 // count read, 0 at the end, -1 on failure.

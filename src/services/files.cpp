@@ -47,14 +47,21 @@ constexpr uint8_t line_feed = 0x0A;
 constexpr std::size_t longest_line = 32750;
 // How far from its end an append file is searched for its end-of-text mark.
 constexpr int64_t append_search_span = 256;
+constexpr std::size_t text_read_ahead = 32768;
 
 constexpr std::array<std::string_view, 11> device_names = {
     "NULL:", "KYBD:", "SCRN:", "CONS:", "LPT1:", "LPT2:",
     "LPT3:", "COM1:", "COM2:", "COM3:", "COM4:",
 };
 
+// The error number of the last failed DOS-style call. Writes that the disk buffers could
+// not put on a full disk are a partial write, reported where it comes to light.
+int16_t error_of_last_dos_call() {
+  return dos_last_error() == dos_disk_full ? 61 : map_dos_error(dos_last_error());
+}
+
 [[noreturn]] void raise_dos_error() {
-  raise_error(map_dos_error(dos_last_error()));
+  raise_error(error_of_last_dos_call());
 }
 
 OpenFile* find_file(int16_t file_number) {
@@ -76,15 +83,15 @@ void remove_from_table(int16_t file_number) {
 }
 
 // The device that a name's first five characters name, upper-cased; empty if none.
-std::string device_name_of(std::string_view name) {
+std::string_view device_name_of(std::string_view name) {
   if (name.size() < 5) return {};
-  std::string head(name.substr(0, 5));
-  for (char& c : head) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  char head[5];
+  for (std::size_t i = 0; i < 5; ++i) {
+    const char c = name[i];
+    head[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
-  const bool known =
-      std::find(device_names.begin(), device_names.end(), head) != device_names.end();
-  return known ? head : std::string{};
+  const auto known = std::find(device_names.begin(), device_names.end(), std::string_view(head, 5));
+  return known == device_names.end() ? std::string_view{} : *known;
 }
 
 void close_quietly(int handle) {
@@ -98,7 +105,7 @@ void close_quietly(int handle) {
 }
 
 [[noreturn]] void abandon_open_with_dos_error(const OpenFile& file) {
-  const int16_t number = map_dos_error(dos_last_error());
+  const int16_t number = error_of_last_dos_call();
   abandon_open(file, number);
 }
 
@@ -207,7 +214,7 @@ void delete_matching(std::string_view name, bool missing_is_error) {
 
 void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size) {
   OpenFile file = start_open(file_number, name, buffer_size, FileMode::text_input);
-  const std::string device = device_name_of(name);
+  const std::string_view device = device_name_of(name);
   if (device == "KYBD:") {
     file.kind = FileKind::named_device;
     finish_open(std::move(file));
@@ -216,7 +223,9 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
   if (device.starts_with("COM")) raise_error(244);
   if (!device.empty()) raise_error(54);
 
-  file.buffer.resize(static_cast<std::size_t>(file.record_length));
+  // Read ahead in large blocks: the lines come out the same for any block size.
+  file.buffer.resize(
+      std::max<std::size_t>(static_cast<std::size_t>(file.record_length), text_read_ahead));
   file.handle = dos_open(name, DosAccess::read_only);
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
@@ -260,11 +269,14 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   OpenFile file = start_open(file_number, name, record_length, FileMode::records);
   if (!device_name_of(name).empty()) raise_error(54);
 
-  file.handle = dos_open(name, DosAccess::read_write);
+  // Records files are the program's own work files: their handles and gathered writes
+  // are kept from one open to the next.
+  constexpr DosBuffering kept = DosBuffering::kept;
+  file.handle = dos_open(name, DosAccess::read_write, kept);
   if (file.handle < 0 && dos_last_error() == dos_file_not_found) {
-    file.handle = dos_create(name);
+    file.handle = dos_create(name, kept);
   } else if (file.handle < 0) {
-    file.handle = dos_open(name, DosAccess::write_only);
+    file.handle = dos_open(name, DosAccess::write_only, kept);
     if (file.handle < 0) file.handle = dos_open(name, DosAccess::read_only);
   }
   if (file.handle < 0) raise_dos_error();
@@ -336,17 +348,25 @@ std::string read_line(int16_t file_number) {
   std::string line;
   bool consumed = false;
   for (;;) {
-    const int next = peek_byte(file);
-    if (next < 0 || next == end_of_text) break;
+    if (peek_byte(file) < 0) break;
+    // Take the run of ordinary bytes up to a line end or the end-of-text mark at once.
+    const uint8_t* const begin = file.buffer.data() + file.buffer_index;
+    const uint8_t* const end = file.buffer.data() + file.buffer_fill;
+    const uint8_t* stop = begin;
+    while (stop != end && *stop != carriage_return && *stop != line_feed && *stop != end_of_text) {
+      ++stop;
+    }
+    const auto run = static_cast<std::size_t>(stop - begin);
+    if (line.size() + run > longest_line) raise_error(15);
+    line.append(reinterpret_cast<const char*>(begin), run);
+    file.buffer_index = static_cast<uint16_t>(file.buffer_index + run);
+    consumed = consumed || run > 0;
+    if (stop == end) continue;  // the line goes on in the next block
+    if (*stop == end_of_text) break;
     ++file.buffer_index;
     consumed = true;
-    if (next == carriage_return) {
-      if (peek_byte(file) == line_feed) ++file.buffer_index;
-      break;
-    }
-    if (next == line_feed) break;
-    if (line.size() == longest_line) raise_error(15);
-    line += static_cast<char>(next);
+    if (*stop == carriage_return && peek_byte(file) == line_feed) ++file.buffer_index;
+    break;
   }
   if (!consumed) raise_error(62);
   return line;
@@ -377,8 +397,10 @@ void close_all_files() {
   while (!file_table.empty()) {
     const int handle = file_table.front().handle;
     file_table.erase(file_table.begin());
-    if (handle >= 0 && !dos_close(handle)) return;
+    if (handle >= 0 && !dos_close(handle)) break;
   }
+  // Whatever the disk buffers still hold goes to the files now, whatever happened above.
+  dos_release_buffers();
 }
 
 }  // namespace vornex

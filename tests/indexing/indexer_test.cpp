@@ -54,12 +54,14 @@ class IndexerTest : public ::testing::Test {
   int16_t index(const std::string& bank) {
     write_file_bytes("bank.txt", bank);
     type_keys("bank.txt\r");
+    int16_t number = 0;
     try {
       index_question_bank();
     } catch (const RaisedError& e) {
-      return e.number;
+      number = e.number;
     }
-    return 0;
+    close_all_files();  // the work files' gathered writes go out
+    return number;
   }
 
   std::vector<std::string> data_lines() {
@@ -189,6 +191,7 @@ TEST_F(IndexerTest, MissingBankRaises53AndWritesNothing) {
     EXPECT_EQ(e.number, 53);
   }
   EXPECT_EQ(screen_row(3), "Test Questions file name :no-such-bank.txt");
+  close_all_files();
   EXPECT_EQ(read_file_bytes(work_data_file_name), padded("kept"));
   EXPECT_FALSE(file_exists(work_index_file_name));
 }
@@ -197,6 +200,7 @@ TEST_F(IndexerTest, NameIsUsedExactlyAsTypedWithLeadingBlanks) {
   write_file_bytes("  spaced.txt", "S\n");
   type_keys("  spaced.txt\r");
   index_question_bank();
+  close_all_files();
   EXPECT_EQ(data_lines(), std::vector<std::string>{padded("S")});
 }
 

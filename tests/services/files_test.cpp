@@ -85,7 +85,7 @@ TEST_F(FilesTest, StrayBytesAfterTheLastRecordReadAsAShortRecord) {
 
   write_record(1, 4, bytes_of("DDDDDDDD"));
   EXPECT_EQ(at_end(1), false_value);
-  close_file(1);
+  close_all_files();  // the work file's gathered writes go out
   EXPECT_EQ(read_file_bytes(path("work.idx")), "AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDD");
 }
 
@@ -155,6 +155,7 @@ TEST_F(FilesTest, RecordTransfersCheckModeAndLength) {
   EXPECT_EQ(raised_by([&] { write_record(2, 1, record); }), 54);
   // A shorter transfer is allowed and fills only its own length.
   write_record(1, 1, bytes_of("ab"));
+  close_all_files();
   EXPECT_EQ(read_file_bytes(path("w")), "ab");
 }
 
@@ -341,10 +342,15 @@ TEST_F(FilesTest, TextWritePastTheFileSizeLimitRaises61) {
   rlimit small = saved;
   small.rlim_cur = 10;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  const int16_t number = raised_by([] { write_text(3, std::string(20, 'x')); });
+  // The text is gathered until the file is closed; the close that writes it reports 61.
+  const int16_t number = raised_by([] {
+    write_text(3, std::string(20, 'x'));
+    close_file(3);
+  });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(number, 61);
+  EXPECT_EQ(read_file_bytes(path("out.txt")), std::string(10, 'x'));
 }
 
 // ---- opening ----

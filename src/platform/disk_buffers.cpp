@@ -1,0 +1,246 @@
+#include "platform/disk_buffers.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace vornex {
+
+namespace {
+
+// Gathered writes reach the file when this many bytes are waiting.
+constexpr std::size_t block_size = 256 * 1024;
+// Kept handles beyond this many are written out and closed, the least recently used first.
+constexpr std::size_t most_kept = 16;
+
+struct Write {
+  uint64_t sequence;  // order among all gathered writes of the process
+  std::size_t end;    // one past its last byte in `pending`
+};
+
+struct Channel {
+  int fd = -1;
+  std::string key;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool keep = false;    // a close keeps the channel
+  bool kept = false;    // closed by the program, still open here
+  bool direct = false;  // the file is open twice at once: writes go straight through
+  uint64_t last_use = 0;
+  int64_t offset = 0;     // where the next transfer goes
+  int64_t disk_size = 0;  // the file's size on disk
+  int64_t pending_start = 0;
+  std::vector<uint8_t> pending;
+  std::vector<Write> writes;
+
+  int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
+  int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
+};
+
+std::vector<Channel> channels;
+uint64_t write_sequence = 0;
+uint64_t use_clock = 0;
+
+Channel* find(int fd) {
+  for (Channel& c : channels) {
+    if (c.fd == fd) return &c;
+  }
+  return nullptr;
+}
+
+// Drops from `c` every gathered write that came after write `failed`.
+void drop_writes_after(Channel& c, uint64_t failed) {
+  const auto later = std::find_if(c.writes.begin(), c.writes.end(),
+                                  [failed](const Write& w) { return w.sequence > failed; });
+  const std::size_t keep = later == c.writes.begin() ? 0 : (later - 1)->end;
+  c.writes.erase(later, c.writes.end());
+  c.pending.resize(keep);
+}
+
+// Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
+// that failed on are dropped here and in every other channel. `done` tells how many of the
+// gathered bytes the disk took.
+bool write_out(Channel& c, std::size_t* done = nullptr) {
+  std::size_t written = 0;
+  int error = 0;
+  while (written < c.pending.size()) {
+    const ssize_t n = ::pwrite(c.fd, c.pending.data() + written, c.pending.size() - written,
+                               static_cast<off_t>(c.pending_start + static_cast<int64_t>(written)));
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n == 0 ? ENOSPC : errno;
+      break;
+    }
+  }
+  if (done != nullptr) *done = written;
+  if (written > 0) {
+    c.disk_size = std::max(c.disk_size, c.pending_start + static_cast<int64_t>(written));
+  }
+  if (error != 0) {
+    const auto failed = std::find_if(c.writes.begin(), c.writes.end(),
+                                     [written](const Write& w) { return w.end > written; });
+    for (Channel& other : channels) {
+      if (&other != &c) drop_writes_after(other, failed->sequence - 1);
+    }
+  }
+  c.pending.clear();
+  c.writes.clear();
+  if (error != 0) errno = error;
+  return error == 0;
+}
+
+bool close_channel(std::size_t index) {
+  const bool written = write_out(channels[index]);
+  const int error = errno;
+  ::close(channels[index].fd);
+  channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(index));
+  errno = error;
+  return written;
+}
+
+void limit_kept() {
+  std::size_t kept = 0;
+  for (const Channel& c : channels) kept += c.kept ? 1 : 0;
+  while (kept-- > most_kept) {
+    std::size_t oldest = channels.size();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+      if (channels[i].kept &&
+          (oldest == channels.size() || channels[i].last_use < channels[oldest].last_use)) {
+        oldest = i;
+      }
+    }
+    close_channel(oldest);
+  }
+}
+
+}  // namespace
+
+int reopen_kept(const std::string& key) {
+  for (Channel& c : channels) {
+    if (c.kept && c.key == key) {
+      c.kept = false;
+      c.offset = 0;
+      return c.fd;
+    }
+  }
+  return -1;
+}
+
+int buffer_handle(int fd, const std::string& key, bool keep) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -1;
+  if (!S_ISREG(st.st_mode)) return fd;
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& c = channels[i];
+    if (c.device != st.st_dev || c.inode != st.st_ino) continue;
+    if (c.kept) {
+      close_channel(i);
+      break;
+    }
+    // Open twice at once, through two handles with offsets of their own: from now on
+    // both write straight through, in the order the program writes.
+    write_out(c);
+    c.direct = true;
+    return fd;
+  }
+  Channel c;
+  c.fd = fd;
+  c.key = key;
+  c.keep = keep;
+  c.device = st.st_dev;
+  c.inode = st.st_ino;
+  c.disk_size = st.st_size;
+  channels.push_back(std::move(c));
+  return fd;
+}
+
+bool is_buffered(int handle) {
+  return find(handle) != nullptr;
+}
+
+bool close_buffered(int handle) {
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    Channel& c = channels[i];
+    if (c.fd != handle) continue;
+    if (!c.keep || c.direct) return close_channel(i);
+    c.kept = true;
+    c.last_use = ++use_clock;
+    limit_kept();
+    return true;
+  }
+  return true;
+}
+
+ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
+  Channel& c = *find(handle);
+  if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
+  if (!c.pending.empty() && c.offset + static_cast<int64_t>(size) > c.pending_start &&
+      !write_out(c)) {
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::pread(c.fd, data, size, static_cast<off_t>(c.offset));
+  } while (n < 0 && errno == EINTR);
+  if (n > 0) c.offset += n;
+  return n;
+}
+
+std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
+  Channel& c = *find(handle);
+  if (size == 0) return 0;
+  if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
+  if (c.pending.empty()) c.pending_start = c.offset;
+  const std::size_t start = c.pending.size();
+  c.pending.insert(c.pending.end(), data, data + size);
+  c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  c.offset += static_cast<int64_t>(size);
+  if (c.direct || c.pending.size() >= block_size) {
+    std::size_t done = 0;
+    if (!write_out(c, &done)) return done > start ? done - start : 0;
+  }
+  return size;
+}
+
+void buffered_seek(int handle, int64_t offset) {
+  find(handle)->offset = offset;
+}
+
+int64_t buffered_size(int handle) {
+  return find(handle)->size();
+}
+
+bool release_file(dev_t device, ino_t inode) {
+  bool written = true;
+  for (std::size_t i = channels.size(); i-- > 0;) {
+    Channel& c = channels[i];
+    if (c.device != device || c.inode != inode) continue;
+    if (c.kept) {
+      written = close_channel(i) && written;
+    } else {
+      written = write_out(c) && written;
+    }
+  }
+  return written;
+}
+
+bool release_all() {
+  bool written = true;
+  int error = 0;
+  while (!channels.empty()) {
+    if (!close_channel(0) && written) {
+      written = false;
+      error = errno;
+    }
+  }
+  if (!written) errno = error;
+  return written;
+}
+
+}  // namespace vornex

@@ -1,0 +1,55 @@
+// The disk buffers under the DOS-style file calls, as DOS kept its own: for ordinary files
+// opened for writing, writes are gathered in memory and go to the file in large blocks, at
+// the latest when the file is closed. Files of the program's own may also keep their
+// handle and their gathered writes between a close and the next open of the same name, so
+// a program that opens and closes them for every record pays for neither.
+//
+// What reaches the disk is what the calls asked for, in order. When the disk refuses part
+// of a block, everything written after the refused byte, in this file or any other, is
+// dropped, as if the program had stopped at the write that failed: no file then holds
+// data that a program stopped there could not have written.
+//
+// Errors are POSIX errno values; the DOS-style calls turn them into DOS codes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vornex {
+
+// The handle of a channel kept under `key` (the name and access it was opened with),
+// now open again; -1 if there is none.
+int reopen_kept(const std::string& key);
+
+// Makes `fd`, just opened under `key`, a buffered channel if it is an ordinary file;
+// `keep` says whether a close keeps it. A kept channel of the same file is written out and
+// closed first; if the file is open already through another channel, both then write
+// straight through. -1 with errno set if `fd` cannot be examined.
+int buffer_handle(int fd, const std::string& key, bool keep);
+
+bool is_buffered(int handle);
+
+// A close of a buffered handle: a channel that keeps is kept with its gathered writes;
+// any other is written out and closed. False with errno set when its writes fell short.
+bool close_buffered(int handle);
+
+// Reads at the channel's offset; writes gathered before are seen. -1 with errno set when
+// gathered writes could not be written first (ENOSPC for a full disk).
+ssize_t buffered_read(int handle, uint8_t* data, std::size_t size);
+// Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
+// unless a block written now came up short.
+std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size);
+void buffered_seek(int handle, int64_t offset);
+// The file's size with the gathered writes.
+int64_t buffered_size(int handle);
+
+// Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
+// or read through another handle). False with errno set when its writes fell short.
+bool release_file(dev_t device, ino_t inode);
+// Writes out and closes every channel; stops at the first failure.
+bool release_all();
+
+}  // namespace vornex

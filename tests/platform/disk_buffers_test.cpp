@@ -1,0 +1,118 @@
+// Gathered writes and kept handles under the DOS-style calls, on real files.
+#include "platform/disk_buffers.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+std::vector<uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+class DiskBuffersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override {
+    dos_release_buffers();
+    remove_temp_dir(dir_);
+  }
+  std::string path(const char* name) const { return (dir_ / name).string(); }
+
+  // Writes `text` at `offset` through `handle`.
+  void put(int handle, int64_t offset, std::string_view text) {
+    ASSERT_EQ(dos_seek(handle, offset), offset);
+    ASSERT_EQ(dos_write(handle, bytes_of(text)), static_cast<int64_t>(text.size()));
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(DiskBuffersTest, KeptHandleCarriesItsWritesToTheNextOpen) {
+  const int first = dos_create(path("work"), DosBuffering::kept);
+  put(first, 0, "abc");
+  ASSERT_TRUE(dos_close(first));
+  EXPECT_EQ(read_file_bytes(path("work")), "");  // still gathered
+  const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(dos_seek_end(again), 3);  // the size counts what is gathered
+  std::vector<uint8_t> back(8);
+  ASSERT_EQ(dos_seek(again, 0), 0);
+  EXPECT_EQ(dos_read(again, back), 3);  // and reads see it
+  EXPECT_EQ(std::string(back.begin(), back.begin() + 3), "abc");
+  ASSERT_TRUE(dos_close(again));
+  ASSERT_TRUE(dos_release_buffers());
+  EXPECT_EQ(read_file_bytes(path("work")), "abc");
+}
+
+TEST_F(DiskBuffersTest, OtherFilesAreWrittenOutAtTheirClose) {
+  const int out = dos_create(path("out"));
+  put(out, 0, "paper");
+  EXPECT_EQ(read_file_bytes(path("out")), "");
+  ASSERT_TRUE(dos_close(out));
+  EXPECT_EQ(read_file_bytes(path("out")), "paper");
+}
+
+TEST_F(DiskBuffersTest, DeletingAFileReleasesItsKeptHandle) {
+  const int h = dos_create(path("gone"), DosBuffering::kept);
+  put(h, 0, "data");
+  ASSERT_TRUE(dos_close(h));
+  ASSERT_TRUE(dos_delete(path("gone")));
+  EXPECT_FALSE(file_exists(path("gone")));
+  // A new file under the name starts empty, not with the old gathered bytes.
+  const int fresh = dos_create(path("gone"), DosBuffering::kept);
+  EXPECT_EQ(dos_seek_end(fresh), 0);
+}
+
+TEST_F(DiskBuffersTest, SameFileOpenTwiceWritesStraightThroughInOrder) {
+  const int a = dos_create(path("same"), DosBuffering::kept);
+  put(a, 0, "11");
+  const int b = dos_open(path("same"), DosAccess::read_write);
+  EXPECT_EQ(read_file_bytes(path("same")), "11");  // the first handle's writes went out
+  put(b, 2, "22");
+  put(a, 4, "33");
+  EXPECT_EQ(read_file_bytes(path("same")), "112233");
+  dos_close(a);
+  dos_close(b);
+}
+
+// With the disk full, nothing written after the refused write reaches any file, as if the
+// program had stopped there; what was written before it does.
+TEST_F(DiskBuffersTest, WritesAfterARefusedOneAreDroppedEverywhere) {
+  const int a = dos_create(path("a"), DosBuffering::kept);
+  const int b = dos_create(path("b"), DosBuffering::kept);
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 10;  // each file takes 10 bytes
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  put(a, 0, "aaaa");
+  put(b, 0, "bbbb");
+  put(a, 4, "cccccccc");  // only 6 of these fit
+  put(b, 4, "dd");        // came after the refused write
+  const bool a_closed = dos_close(a);
+  dos_close(b);
+  const bool released = dos_release_buffers();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_TRUE(a_closed);  // kept: nothing written yet
+  EXPECT_FALSE(released);
+  EXPECT_EQ(dos_last_error(), dos_disk_full);
+  EXPECT_EQ(read_file_bytes(path("a")), "aaaacccccc");
+  EXPECT_EQ(read_file_bytes(path("b")), "bbbb");
+}
+
+}  // namespace
+}  // namespace vornex

@@ -1,0 +1,317 @@
+// Keys no person means to type, at the bank prompt of a real terminal: escape-sequence
+// garbage, every control code, a long paste, bytes that are not UTF-8, and a window that
+// changes size while the prompt waits. What the line holds is seen through the bank that
+// is then opened: a file of exactly that name exists, or the run ends with error 53.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/pty_session.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+constexpr const char* bank_prompt = "Test Questions file name :";
+constexpr const char* questions_prompt = "No. of questions per test? ";
+constexpr int answer_col = 27;  // right behind the prompt's colon
+constexpr const char* pause = "<pause>";  // a step that lets a lone ESC be decided
+
+constexpr const char* bank_text =
+    "Name the largest planet.\r\n"
+    "\r\n"
+    "Which gas do plants take in?\r\n"
+    "\r\n";
+
+struct HostileKeys : ::testing::Test {
+  std::filesystem::path dir = make_temp_dir();
+  PtySession s;
+
+  void start(int rows = 25, int cols = 80) {
+    PtyStart start;
+    start.directory = dir;
+    start.rows = rows;
+    start.cols = cols;
+    start_pty_session(s, start);
+    ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
+    wait_cursor(3, answer_col);
+  }
+  void wait_cursor(int row, int col) {
+    ASSERT_TRUE(wait_until(s, [&] {
+      const PtyCursor c = cursor_of(s);
+      return c.row == row && c.col == col && c.visible;
+    })) << "cursor not at "
+        << row << ", " << col << "\n"
+        << screen_text(s);
+  }
+  void type_steps(const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+      if (step == pause) {
+        pause_keys(s);
+      } else {
+        send_keys(s, step);
+      }
+    }
+  }
+  void make_bank(const std::string& name) { write_file_bytes(dir / name, bank_text); }
+  // Enter was pressed on a name that a bank file has: the next prompt waits on row 5.
+  void expect_bank_opened() {
+    const bool opened = wait_until(s, [&] {
+      const PtyCursor c = cursor_of(s);
+      return row_text(s, 5).rfind(questions_prompt, 0) == 0 && c.row == 5 && c.col == 28 &&
+             c.visible;
+    });
+    ASSERT_TRUE(opened) << "the bank was not opened\n" << screen_text(s);
+    send_keys(s, "\x03");
+    const PtyExit e = wait_exit(s);
+    EXPECT_EQ(e.exit_status, 130);
+  }
+  // Enter was pressed on a name no file has: the file-not-found lines, status 53.
+  void expect_bank_missing(const std::string& shown) {
+    const PtyExit e = wait_exit(s);
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.exit_status, 53) << screen_text(s);
+    EXPECT_EQ(row_text(s, 3), bank_prompt + shown);
+    EXPECT_EQ(row_text(s, 4), "The program cannot find this file.");
+  }
+  void TearDown() override {
+    stop_pty_session(s);
+    remove_temp_dir(dir);
+  }
+};
+
+struct Garbage {
+  const char* name;
+  std::vector<std::string> steps;
+  std::string line;   // what the line holds before Enter
+  std::string shown;  // what row 3 shows behind the prompt (code 0 is a blank)
+};
+
+const std::string long_csi = "\x1b[" + std::string(300, ';') + "1A";
+
+// Every escape sequence, finished or not, is one key of code 0 unless it is Left arrow;
+// a DEL afterwards takes that one key away again.
+const Garbage garbage_cases[] = {
+    {"ManyParameterBytes", {"q", long_csi, "z"}, std::string("q\0z", 3), "q z"},
+    {"ManyParameterBytesRubbedOut", {"q", long_csi, "\x7f", "z"}, "qz", "qz"},
+    {"IntermediateBytes", {"q", "\x1b[1;2 q", "\x7f", "z"}, "qz", "qz"},
+    {"EscOAlone", {"q", "\x1bO", pause, "z"}, std::string("q\0z", 3), "q z"},
+    {"EscOAloneRubbedOut", {"q", "\x1bO", pause, "\x7f", "z"}, "qz", "qz"},
+    {"EscEsc", {"ab", "\x1b\x1b", pause, "z"}, "z", "z"},
+    {"EscEscThenASequence", {"ab", "\x1b\x1b[A", "\x7f", "z"}, "z", "z"},
+    {"UnfinishedAtTheEnd", {"q", "\x1b[12;", pause, "\x7f", "z"}, "qz", "qz"},
+    {"UnfinishedLinuxConsoleKey", {"q", "\x1b[[", pause, "\x7f", "z"}, "qz", "qz"},
+    {"ByteThatCannotBeInASequence",
+     {"q", "\x1b[1\x01", "z"},
+     std::string("q\0\x01z", 4),
+     "q \u263Az"},
+    {"CtrlLeftIsNotLeft", {"qx", "\x1b[1;5D", "\x7f", "z"}, "qxz", "qxz"},
+    {"LeftArrowsOfBothModes", {"qxy", "\x1b[D\x1bOD", "z"}, "qz", "qz"},
+    {"AltKey", {"q", "\x1bx", "\x7f", "z"}, "qz", "qz"},
+    {"AltBackspace", {"q", "\x1b\x7f", "\x7f", "z"}, "qz", "qz"},
+    {"ManyKeysInOneRead",
+     {"q", "\x1b[A\x1b[15~\x1bOP\x1b[[B\x1b[1;2A", "\x7f\x7f\x7f\x7f\x7f", "z"},
+     "qz",
+     "qz"},
+};
+
+struct EscapeGarbage : HostileKeys, ::testing::WithParamInterface<Garbage> {};
+
+TEST_P(EscapeGarbage, EachSequenceIsOneKeyAndNothingHangs) {
+  const Garbage& g = GetParam();
+  const bool nameable = g.line.find('\0') == std::string::npos;
+  if (nameable) make_bank(g.line);
+  start();
+  type_steps(g.steps);
+  wait_cursor(3, answer_col + static_cast<int>(g.line.size()));
+  EXPECT_EQ(row_text(s, 3), bank_prompt + g.shown);
+  send_keys(s, "\r");
+  if (nameable) {
+    expect_bank_opened();
+  } else {
+    expect_bank_missing(g.shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeGarbage, ::testing::ValuesIn(garbage_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The code page 437 glyphs of codes 0 to 31 (0 shows as a blank).
+const char* const control_glyphs[32] = {
+    " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
+};
+
+std::vector<int> control_codes() {
+  std::vector<int> codes;
+  for (int c = 0; c < 32; ++c) codes.push_back(c);
+  codes.push_back(0x7F);
+  return codes;
+}
+
+struct ControlCode : HostileKeys, ::testing::WithParamInterface<int> {};
+
+// "a", the code, then "b": the terminal's own keys (Ctrl+C, Ctrl+\, Ctrl+Z) act as
+// signals, Enter, Backspace and Esc edit, and every other code is a character of the line.
+TEST_P(ControlCode, TypedBetweenTwoLetters) {
+  const int code = GetParam();
+  const std::string key(1, static_cast<char>(code));
+  switch (code) {
+    case 0x03:  // Ctrl+C
+    case 0x1C:  // Ctrl+backslash
+      start();
+      send_keys(s, "a");
+      wait_cursor(3, answer_col + 1);
+      send_keys(s, key);
+      EXPECT_EQ(wait_exit(s).exit_status, 130);
+      EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "a");
+      return;
+    case 0x0D:  // Enter: "a" is the bank, and "b" waits for the next prompt
+      make_bank("a");
+      start();
+      send_keys(s, "a" + key + "b");
+      ASSERT_TRUE(wait_row_equals(s, 5, std::string(questions_prompt) + "b")) << screen_text(s);
+      EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "a");
+      send_keys(s, "\x03");
+      EXPECT_EQ(wait_exit(s).exit_status, 130);
+      return;
+    case 0x08:
+    case 0x7F:  // Backspace
+    case 0x1B:  // Esc, alone once no byte follows
+      make_bank("b");
+      start();
+      send_keys(s, "a");
+      wait_cursor(3, answer_col + 1);
+      send_keys(s, key);
+      wait_cursor(3, answer_col);
+      send_keys(s, "b\r");
+      expect_bank_opened();
+      EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "b");
+      return;
+    case 0x1A:  // Ctrl+Z: a stop the kernel drops here (no shell to resume it); typing goes on
+      make_bank("ab");
+      start();
+      send_keys(s, "a");
+      wait_cursor(3, answer_col + 1);
+      send_keys(s, key);
+      pause_keys(s);
+      send_keys(s, "b\r");
+      expect_bank_opened();
+      return;
+    default:
+      break;
+  }
+  const std::string line = "a" + key + "b";
+  if (code != 0) make_bank(line);
+  start();
+  send_keys(s, line);
+  wait_cursor(3, answer_col + 3);
+  EXPECT_EQ(cell_at(s, 3, answer_col + 1).glyph, control_glyphs[code]);
+  EXPECT_EQ(row_text(s, 4), "") << "the code moved the cursor";
+  EXPECT_EQ(s.bells, 0);
+  send_keys(s, "\r");
+  if (code == 0) {
+    expect_bank_missing("a b");
+  } else {
+    expect_bank_opened();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ControlCode, ::testing::ValuesIn(control_codes()),
+                         [](const auto& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Code0x%02X", info.param);
+                           return std::string(name);
+                         });
+
+TEST_F(HostileKeys, ThousandBytePasteKeepsTheFirst255) {
+  std::string paste;
+  for (int i = 0; i < 1000; ++i) paste += static_cast<char>('a' + i % 26);
+  // Backspace then takes the 255th character and "#" stands in its place.
+  const std::string line = paste.substr(0, 254) + "#";
+  make_bank(line);
+  start();
+  send_keys(s, paste);
+  // 54 characters on row 3, 80 on rows 4 and 5, the last 41 on row 6.
+  wait_cursor(6, 42);
+  EXPECT_EQ(row_text(s, 3), bank_prompt + paste.substr(0, 54));
+  EXPECT_EQ(row_text(s, 4), paste.substr(54, 80));
+  EXPECT_EQ(row_text(s, 5), paste.substr(134, 80));
+  EXPECT_EQ(row_text(s, 6), paste.substr(214, 41));
+  EXPECT_EQ(row_text(s, 7), "");
+  EXPECT_EQ(s.bells, 0);
+  send_keys(s, "\x7f#");
+  ASSERT_TRUE(wait_row_equals(s, 6, line.substr(214))) << screen_text(s);
+  wait_cursor(6, 42);
+  send_keys(s, "\r");
+  expect_bank_opened();
+}
+
+struct NotUtf8 {
+  const char* name;
+  std::string bytes;
+  std::string shown;  // one code page 437 glyph per byte
+};
+
+const NotUtf8 not_utf8_cases[] = {
+    {"LoneLeadByte", "\xC3", "\u251C"},
+    {"CutThreeByteForm", "\xE2\x82", "\u0393\u00E9"},
+    {"NeverInUtf8", "\xFF\xFE", "\u00A0\u25A0"},
+    {"Surrogate", "\xED\xA0\x80", "\u03C6\u00E1\u00C7"},
+    {"OverlongSlash", "\xC0\xAF", "\u2514\u00BB"},
+    {"ValidUtf8IsTwoCharacters", "\xC3\xA9", "\u251C\u2310"},
+};
+
+struct NotUtf8Bytes : HostileKeys, ::testing::WithParamInterface<NotUtf8> {};
+
+TEST_P(NotUtf8Bytes, EveryByteIsOneCharacter) {
+  const NotUtf8& n = GetParam();
+  const std::string line = "x" + n.bytes + "y";
+  make_bank(line);
+  start();
+  send_keys(s, line);
+  wait_cursor(3, answer_col + static_cast<int>(line.size()));
+  EXPECT_EQ(row_text(s, 3), bank_prompt + ("x" + n.shown + "y"));
+  send_keys(s, "\r");
+  expect_bank_opened();
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, NotUtf8Bytes, ::testing::ValuesIn(not_utf8_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed while the window is too small to show them are kept, and the whole screen
+// comes back when it grows again.
+TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
+  make_bank("abxyz");
+  start();
+  send_keys(s, "ab");
+  wait_cursor(3, answer_col + 2);
+  for (const auto& [rows, cols] : {std::pair{10, 20}, std::pair{2, 80}, std::pair{25, 10}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+    resize_terminal(s, rows, cols);
+    feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");  // what the emulator kept is gone
+    const std::string banner = std::string("Vornex Version 0.01").substr(0, cols);
+    ASSERT_TRUE(wait_row_equals(s, 1, banner)) << screen_text(s);
+    if (rows >= 3) EXPECT_EQ(row_text(s, 3), std::string(bank_prompt).substr(0, cols));
+    // The cursor stands as near its place as the window allows.
+    const PtyCursor c = cursor_of(s);
+    EXPECT_EQ(c.row, std::min(3, rows));
+    EXPECT_EQ(c.col, std::min(answer_col + 2, cols));
+  }
+  send_keys(s, "xyz");
+  pause_keys(s);
+  resize_terminal(s, 25, 80);
+  feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");
+  ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "abxyz")) << screen_text(s);
+  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+  wait_cursor(3, answer_col + 5);
+  send_keys(s, "\r");
+  expect_bank_opened();
+}
+
+}  // namespace
+}  // namespace vornex
