@@ -65,6 +65,7 @@ void index_question_bank() {
         close_file(work_file);
         if (r > start) add_index_record(IndexRecord{start, r - 1});
         close_file(bank_file);
+        write_out_files();
         return;
       }
       show_line_count(++line_count);
@@ -76,6 +77,9 @@ void index_question_bank() {
   }
   close_file(work_file);
   close_file(bank_file);
+  // The work files are written in large blocks; a disk that cannot take them is reported
+  // here, before anything is asked.
+  write_out_files();
 }
 
 }  // namespace vornex

@@ -1,10 +1,12 @@
 #include "platform/disk_buffers.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <vector>
 
 namespace vornex {
@@ -32,6 +34,10 @@ struct Channel {
   uint64_t last_use = 0;
   int64_t offset = 0;     // where the next transfer goes
   int64_t disk_size = 0;  // the file's size on disk
+  // Up to here the file has its disk blocks: writing there cannot find the disk full.
+  int64_t allocated_end = 0;
+  int64_t block = 4096;    // the file system's allocation unit
+  int64_t size_limit = 0;  // the largest file this process may write
   int64_t pending_start = 0;
   std::vector<uint8_t> pending;
   std::vector<Write> writes;
@@ -41,6 +47,19 @@ struct Channel {
 };
 
 std::vector<Channel> channels;
+
+int64_t round_up(int64_t offset, int64_t block) {
+  return (offset + block - 1) / block * block;
+}
+
+// The largest file this process may write (RLIMIT_FSIZE).
+int64_t file_size_limit() {
+  rlimit r{};
+  if (::getrlimit(RLIMIT_FSIZE, &r) != 0 || r.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<int64_t>::max();
+  }
+  return static_cast<int64_t>(r.rlim_cur);
+}
 uint64_t write_sequence = 0;
 uint64_t use_clock = 0;
 
@@ -80,7 +99,9 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   }
   if (done != nullptr) *done = written;
   if (written > 0) {
-    c.disk_size = std::max(c.disk_size, c.pending_start + static_cast<int64_t>(written));
+    const int64_t end = c.pending_start + static_cast<int64_t>(written);
+    c.disk_size = std::max(c.disk_size, end);
+    c.allocated_end = std::max(c.allocated_end, round_up(end, c.block));
   }
   if (error != 0) {
     const auto failed = std::find_if(c.writes.begin(), c.writes.end(),
@@ -156,6 +177,10 @@ int buffer_handle(int fd, const std::string& key, bool keep) {
   c.device = st.st_dev;
   c.inode = st.st_ino;
   c.disk_size = st.st_size;
+  c.block = st.st_blksize > 0 ? st.st_blksize : 4096;
+  c.size_limit = file_size_limit();
+  // A file with fewer blocks than its size has holes: no write into it is taken as safe.
+  if (st.st_blocks * 512 >= st.st_size) c.allocated_end = round_up(st.st_size, c.block);
   channels.push_back(std::move(c));
   return fd;
 }
@@ -201,7 +226,12 @@ std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
   c.pending.insert(c.pending.end(), data, data + size);
   c.writes.push_back(Write{++write_sequence, c.pending.size()});
   c.offset += static_cast<int64_t>(size);
-  if (c.direct || c.pending.size() >= block_size) {
+  // Only a write that needs new disk blocks (or passes the file size limit) can find the
+  // disk full. It goes out now, so the disk fills at the same write, with the same bytes
+  // on it, as if every write had gone out at once; the gathered writes cannot fail for
+  // want of room, so when they go out does not matter.
+  const bool may_fail = c.offset > c.allocated_end || c.offset > c.size_limit;
+  if (c.direct || may_fail || c.pending.size() >= block_size) {
     std::size_t done = 0;
     if (!write_out(c, &done)) return done > start ? done - start : 0;
   }

@@ -4,10 +4,12 @@
 // handle and their gathered writes between a close and the next open of the same name, so
 // a program that opens and closes them for every record pays for neither.
 //
-// What reaches the disk is what the calls asked for, in order. When the disk refuses part
-// of a block, everything written after the refused byte, in this file or any other, is
-// dropped, as if the program had stopped at the write that failed: no file then holds
-// data that a program stopped there could not have written.
+// What reaches the disk is what the calls asked for, in order. Only a write that needs
+// new disk blocks can find the disk full; such a write goes out at once, with what its file
+// gathered before it, so the disk fills at the same write and holds the same bytes as if
+// every write had gone out straight away, and that write reports it. Should a
+// gathered block fail later all the same (an I/O error), everything written after the
+// failed byte, in this file or any other, is dropped, as if the program had stopped there.
 //
 // Errors are POSIX errno values; the DOS-style calls turn them into DOS codes.
 #pragma once

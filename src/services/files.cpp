@@ -84,7 +84,7 @@ void remove_from_table(int16_t file_number) {
 
 // The device that a name's first five characters name, upper-cased; empty if none.
 std::string_view device_name_of(std::string_view name) {
-  if (name.size() < 5) return {};
+  if (name.size() < 5 || name[4] != ':') return {};
   char head[5];
   for (std::size_t i = 0; i < 5; ++i) {
     const char c = name[i];
@@ -115,7 +115,9 @@ void close_quietly(int handle) {
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
-  if (name.empty() || name.find_first_of("*?") != std::string_view::npos) raise_error(64);
+  const bool wildcard =
+      std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+  if (name.empty() || wildcard) raise_error(64);
   if (record_length < 1) raise_error(5);
   if (find_file(file_number) != nullptr) raise_error(55);
   OpenFile file;
@@ -150,6 +152,19 @@ bool refill(OpenFile& file) {
   if (count < 0) raise_dos_error();
   file.buffer_fill = static_cast<uint16_t>(count);
   return count > 0;
+}
+
+// The bytes that end a run of a line's characters: CR, LF and the end-of-text mark.
+constexpr std::array<bool, 256> line_stops = [] {
+  std::array<bool, 256> stops{};
+  stops[carriage_return] = stops[line_feed] = stops[end_of_text] = true;
+  return stops;
+}();
+
+// The first CR, LF or end-of-text mark in [begin, end), or end.
+const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
+  while (begin != end && !line_stops[*begin]) ++begin;
+  return begin;
 }
 
 // Text input: the next byte, not consumed; -1 when no byte is left.
@@ -352,10 +367,7 @@ std::string read_line(int16_t file_number) {
     // Take the run of ordinary bytes up to a line end or the end-of-text mark at once.
     const uint8_t* const begin = file.buffer.data() + file.buffer_index;
     const uint8_t* const end = file.buffer.data() + file.buffer_fill;
-    const uint8_t* stop = begin;
-    while (stop != end && *stop != carriage_return && *stop != line_feed && *stop != end_of_text) {
-      ++stop;
-    }
+    const uint8_t* const stop = next_line_end(begin, end);
     const auto run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > longest_line) raise_error(15);
     line.append(reinterpret_cast<const char*>(begin), run);
@@ -391,6 +403,10 @@ void delete_file(std::string_view name) {
 
 void delete_file_if_present(std::string_view name) {
   delete_matching(name, false);
+}
+
+void write_out_files() {
+  if (!dos_release_buffers()) raise_dos_error();
 }
 
 void close_all_files() {

@@ -41,6 +41,10 @@ void delete_file(std::string_view name);
 // As delete_file, but a name that matches no file is no error.
 void delete_file_if_present(std::string_view name);
 
+// Writes out what the disk buffers still hold of files closed earlier (the work files
+// keep their gathered writes from one open to the next). Error 61 when the disk takes less.
+void write_out_files();
+
 // Closes every open file, most recently opened first. A failure stops the closing
 // and raises nothing. Used by end_program.
 void close_all_files();

@@ -36,27 +36,31 @@ class DiskBuffersTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
+// A write into disk blocks the file has already is gathered; one that needs new blocks
+// goes out at once.
 TEST_F(DiskBuffersTest, KeptHandleCarriesItsWritesToTheNextOpen) {
   const int first = dos_create(path("work"), DosBuffering::kept);
-  put(first, 0, "abc");
+  put(first, 0, "abc");  // the file's first block: out at once
+  put(first, 3, "def");  // into that block: gathered
   ASSERT_TRUE(dos_close(first));
-  EXPECT_EQ(read_file_bytes(path("work")), "");  // still gathered
+  EXPECT_EQ(read_file_bytes(path("work")), "abc");
   const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
   EXPECT_EQ(again, first);
-  EXPECT_EQ(dos_seek_end(again), 3);  // the size counts what is gathered
+  EXPECT_EQ(dos_seek_end(again), 6);  // the size counts what is gathered
   std::vector<uint8_t> back(8);
   ASSERT_EQ(dos_seek(again, 0), 0);
-  EXPECT_EQ(dos_read(again, back), 3);  // and reads see it
-  EXPECT_EQ(std::string(back.begin(), back.begin() + 3), "abc");
+  EXPECT_EQ(dos_read(again, back), 6);  // and reads see it
+  EXPECT_EQ(std::string(back.begin(), back.begin() + 6), "abcdef");
   ASSERT_TRUE(dos_close(again));
   ASSERT_TRUE(dos_release_buffers());
-  EXPECT_EQ(read_file_bytes(path("work")), "abc");
+  EXPECT_EQ(read_file_bytes(path("work")), "abcdef");
 }
 
 TEST_F(DiskBuffersTest, OtherFilesAreWrittenOutAtTheirClose) {
   const int out = dos_create(path("out"));
-  put(out, 0, "paper");
-  EXPECT_EQ(read_file_bytes(path("out")), "");
+  put(out, 0, "pa");
+  put(out, 2, "per");
+  EXPECT_EQ(read_file_bytes(path("out")), "pa");
   ASSERT_TRUE(dos_close(out));
   EXPECT_EQ(read_file_bytes(path("out")), "paper");
 }
@@ -84,11 +88,9 @@ TEST_F(DiskBuffersTest, SameFileOpenTwiceWritesStraightThroughInOrder) {
   dos_close(b);
 }
 
-// With the disk full, nothing written after the refused write reaches any file, as if the
-// program had stopped there; what was written before it does.
-TEST_F(DiskBuffersTest, WritesAfterARefusedOneAreDroppedEverywhere) {
-  const int a = dos_create(path("a"), DosBuffering::kept);
-  const int b = dos_create(path("b"), DosBuffering::kept);
+// A write that may find the disk full goes out at once with what its file gathered before
+// it, and reports what the disk took: the files end as if each write had gone out at once.
+TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   struct sigaction ignore {
   }, old{};
   ignore.sa_handler = SIG_IGN;
@@ -98,20 +100,24 @@ TEST_F(DiskBuffersTest, WritesAfterARefusedOneAreDroppedEverywhere) {
   rlimit small = saved;
   small.rlim_cur = 10;  // each file takes 10 bytes
   ::setrlimit(RLIMIT_FSIZE, &small);
+  const int a = dos_create(path("a"), DosBuffering::kept);
+  const int b = dos_create(path("b"), DosBuffering::kept);
   put(a, 0, "aaaa");
   put(b, 0, "bbbb");
-  put(a, 4, "cccccccc");  // only 6 of these fit
-  put(b, 4, "dd");        // came after the refused write
-  const bool a_closed = dos_close(a);
-  dos_close(b);
-  const bool released = dos_release_buffers();
+  put(a, 4, "cc");  // gathered
+  put(b, 4, "dd");  // gathered
+  ASSERT_EQ(dos_seek(a, 6), 6);
+  const int64_t taken = dos_write(a, bytes_of("eeeeee"));  // passes the limit
+  const std::string b_then = read_file_bytes(path("b"));
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
-  EXPECT_TRUE(a_closed);  // kept: nothing written yet
-  EXPECT_FALSE(released);
-  EXPECT_EQ(dos_last_error(), dos_disk_full);
-  EXPECT_EQ(read_file_bytes(path("a")), "aaaacccccc");
-  EXPECT_EQ(read_file_bytes(path("b")), "bbbb");
+  EXPECT_EQ(taken, 4);
+  EXPECT_EQ(b_then, "bbbb");  // b's gathered write cannot fail for want of room: it waits
+  EXPECT_EQ(read_file_bytes(path("a")), "aaaacceeee");
+  dos_close(a);
+  dos_close(b);
+  ASSERT_TRUE(dos_release_buffers());
+  EXPECT_EQ(read_file_bytes(path("b")), "bbbbdd");
 }
 
 }  // namespace

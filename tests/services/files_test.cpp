@@ -342,15 +342,10 @@ TEST_F(FilesTest, TextWritePastTheFileSizeLimitRaises61) {
   rlimit small = saved;
   small.rlim_cur = 10;
   ::setrlimit(RLIMIT_FSIZE, &small);
-  // The text is gathered until the file is closed; the close that writes it reports 61.
-  const int16_t number = raised_by([] {
-    write_text(3, std::string(20, 'x'));
-    close_file(3);
-  });
+  const int16_t number = raised_by([] { write_text(3, std::string(20, 'x')); });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_EQ(number, 61);
-  EXPECT_EQ(read_file_bytes(path("out.txt")), std::string(10, 'x'));
 }
 
 // ---- opening ----

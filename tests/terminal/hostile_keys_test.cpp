@@ -4,6 +4,8 @@
 // is then opened: a file of exactly that name exists, or the run ends with error 53.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +18,7 @@ namespace {
 
 constexpr const char* bank_prompt = "Test Questions file name :";
 constexpr const char* questions_prompt = "No. of questions per test? ";
-constexpr int answer_col = 27;  // right behind the prompt's colon
+constexpr int answer_col = 27;            // right behind the prompt's colon
 constexpr const char* pause = "<pause>";  // a step that lets a lone ESC be decided
 
 constexpr const char* bank_text =
@@ -39,11 +41,12 @@ struct HostileKeys : ::testing::Test {
     wait_cursor(3, answer_col);
   }
   void wait_cursor(int row, int col) {
-    ASSERT_TRUE(wait_until(s, [&] {
-      const PtyCursor c = cursor_of(s);
-      return c.row == row && c.col == col && c.visible;
-    })) << "cursor not at "
-        << row << ", " << col << "\n"
+    ASSERT_TRUE(wait_until(s,
+                           [&] {
+                             const PtyCursor c = cursor_of(s);
+                             return c.row == row && c.col == col && c.visible;
+                           }))
+        << "cursor not at " << row << ", " << col << "\n"
         << screen_text(s);
   }
   void type_steps(const std::vector<std::string>& steps) {
@@ -60,8 +63,8 @@ struct HostileKeys : ::testing::Test {
   void expect_bank_opened() {
     const bool opened = wait_until(s, [&] {
       const PtyCursor c = cursor_of(s);
-      return row_text(s, 5).rfind(questions_prompt, 0) == 0 && c.row == 5 && c.col == 28 &&
-             c.visible;
+      return row_text(s, 5).rfind("No. of questions per test?", 0) == 0 && c.row == 5 &&
+             c.col == 28 && c.visible;
     });
     ASSERT_TRUE(opened) << "the bank was not opened\n" << screen_text(s);
     send_keys(s, "\x03");
@@ -117,6 +120,10 @@ const Garbage garbage_cases[] = {
      "qz"},
 };
 
+void PrintTo(const Garbage& g, std::ostream* out) {
+  *out << g.name;
+}
+
 struct EscapeGarbage : HostileKeys, ::testing::WithParamInterface<Garbage> {};
 
 TEST_P(EscapeGarbage, EachSequenceIsOneKeyAndNothingHangs) {
@@ -125,8 +132,9 @@ TEST_P(EscapeGarbage, EachSequenceIsOneKeyAndNothingHangs) {
   if (nameable) make_bank(g.line);
   start();
   type_steps(g.steps);
+  // Both, since the cursor passes the same column before the last keys are taken.
+  ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt + g.shown)) << screen_text(s);
   wait_cursor(3, answer_col + static_cast<int>(g.line.size()));
-  EXPECT_EQ(row_text(s, 3), bank_prompt + g.shown);
   send_keys(s, "\r");
   if (nameable) {
     expect_bank_opened();
@@ -266,6 +274,10 @@ const NotUtf8 not_utf8_cases[] = {
     {"ValidUtf8IsTwoCharacters", "\xC3\xA9", "\u251C\u2310"},
 };
 
+void PrintTo(const NotUtf8& n, std::ostream* out) {
+  *out << n.name;
+}
+
 struct NotUtf8Bytes : HostileKeys, ::testing::WithParamInterface<NotUtf8> {};
 
 TEST_P(NotUtf8Bytes, EveryByteIsOneCharacter) {
@@ -290,17 +302,28 @@ TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
   start();
   send_keys(s, "ab");
   wait_cursor(3, answer_col + 2);
-  for (const auto& [rows, cols] : {std::pair{10, 20}, std::pair{2, 80}, std::pair{25, 10}}) {
-    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
-    resize_terminal(s, rows, cols);
+  struct Window {
+    int rows, cols;
+    const char* row1;
+    const char* row3;  // nullptr: the window has no row 3
+  };
+  const Window windows[] = {
+      {10, 20, "Vornex Version 0.01", "Test Questions file"},
+      {2, 80, "Vornex Version 0.01", nullptr},
+      {25, 10, "Vornex Ver", "Test Quest"},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(std::to_string(w.rows) + " x " + std::to_string(w.cols));
+    resize_terminal(s, w.rows, w.cols);
     feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");  // what the emulator kept is gone
-    const std::string banner = std::string("Vornex Version 0.01").substr(0, cols);
-    ASSERT_TRUE(wait_row_equals(s, 1, banner)) << screen_text(s);
-    if (rows >= 3) EXPECT_EQ(row_text(s, 3), std::string(bank_prompt).substr(0, cols));
+    ASSERT_TRUE(wait_row_equals(s, 1, w.row1)) << screen_text(s);
+    if (w.row3 != nullptr) {
+      EXPECT_EQ(row_text(s, 3), w.row3);
+    }
     // The cursor stands as near its place as the window allows.
     const PtyCursor c = cursor_of(s);
-    EXPECT_EQ(c.row, std::min(3, rows));
-    EXPECT_EQ(c.col, std::min(answer_col + 2, cols));
+    EXPECT_EQ(c.row, std::min(3, w.rows));
+    EXPECT_EQ(c.col, std::min(answer_col + 2, w.cols));
   }
   send_keys(s, "xyz");
   pause_keys(s);
