@@ -295,6 +295,7 @@ std::string frame_text(const Frame& frame) {
 }
 
 std::string frame_difference(const Frame* before, const Frame& now) {
+  constexpr int short_gap = 4;
   std::string out;
   const bool full = before == nullptr || before->rows != now.rows || before->cols != now.cols;
   // Where the terminal's cursor stands while cells are written; 0 when not known.
@@ -318,7 +319,12 @@ std::string frame_difference(const Frame* before, const Frame& now) {
         out += cell_colours;
         colours_set = true;
       }
-      if (at_row != r || at_col != c) append_move(out, r, c);
+      if (at_row == r && at_col < c && c - at_col <= short_gap) {
+        // A few unchanged cells cost less written again than skipped with a move.
+        for (int k = at_col; k < c; ++k) out += glyph_of(now.at(r, k).code);
+      } else if (at_row != r || at_col != c) {
+        append_move(out, r, c);
+      }
       out += glyph_of(cell.code);
       // After the last column the terminal waits to wrap: the next cell needs a move.
       at_row = c < now.cols ? r : 0;

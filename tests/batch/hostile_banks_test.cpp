@@ -10,23 +10,10 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/work_file_bytes.h"
 
 namespace vornex {
 namespace {
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
-
-std::string index_record(int32_t first, int32_t last) {
-  std::string bytes;
-  for (const int32_t value : {first, last}) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
-  }
-  return bytes;
-}
 
 std::string bytes_from(int first, int last) {
   std::string text;

@@ -14,16 +14,12 @@
 #include "services/files.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
+#include "support/work_file_bytes.h"
 
 namespace vornex {
 namespace {
 
 using Records = std::vector<std::pair<int32_t, int32_t>>;
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
 
 Records index_records(const std::string& bytes) {
   Records records;

@@ -12,14 +12,10 @@
 #include "services/files.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
+#include "support/work_file_bytes.h"
 
 namespace vornex {
 namespace {
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
-}
 
 std::string index_bytes(std::initializer_list<IndexRecord> records) {
   std::string bytes;
