@@ -34,17 +34,8 @@ Records index_records(const std::string& bytes) {
 
 class IndexerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = make_temp_dir();
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    open_test_console();
-  }
-  void TearDown() override {
-    close_all_files();
-    std::filesystem::current_path(old_dir_);
-    remove_temp_dir(dir_);
-  }
+  void SetUp() override { open_test_console(); }
+  void TearDown() override { close_all_files(); }
 
   // Indexes `bank`, typed in as "bank.txt"; returns the error number raised, or 0.
   int16_t index(const std::string& bank) {
@@ -68,7 +59,7 @@ class IndexerTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path dir_, old_dir_;
+  CurrentTempDir dir_;
 };
 
 struct BankCase {

@@ -29,9 +29,6 @@ std::string index_bytes(std::initializer_list<IndexRecord> records) {
 class PaperWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = make_temp_dir();
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     open_test_console();
     // Question 1 has two lines, question 2 one line, question 3 none.
     write_file_bytes(work_data_file_name,
@@ -42,13 +39,9 @@ class PaperWriterTest : public ::testing::Test {
     table_.slots[2] = 2;
     table_.slots[3] = 3;
   }
-  void TearDown() override {
-    close_all_files();
-    std::filesystem::current_path(old_dir_);
-    remove_temp_dir(dir_);
-  }
+  void TearDown() override { close_all_files(); }
 
-  std::filesystem::path dir_, old_dir_;
+  CurrentTempDir dir_;
   SelectionTable table_;
 };
 

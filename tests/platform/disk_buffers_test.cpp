@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
@@ -91,15 +93,7 @@ TEST_F(DiskBuffersTest, SameFileOpenTwiceWritesStraightThroughInOrder) {
 // A write that may find the disk full goes out at once with what its file gathered before
 // it, and reports what the disk took: the files end as if each write had gone out at once.
 TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 10;  // each file takes 10 bytes
-  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::optional<FileSizeLimit> limit(std::in_place, 10);
   const int a = dos_create(path("a"), DosBuffering::kept);
   const int b = dos_create(path("b"), DosBuffering::kept);
   put(a, 0, "aaaa");
@@ -109,8 +103,7 @@ TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   ASSERT_EQ(dos_seek(a, 6), 6);
   const int64_t taken = dos_write(a, bytes_of("eeeeee"));  // passes the limit
   const std::string b_then = read_file_bytes(path("b"));
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  limit.reset();
   EXPECT_EQ(taken, 4);
   EXPECT_EQ(b_then, "bbbb");  // b's gathered write cannot fail for want of room: it waits
   EXPECT_EQ(read_file_bytes(path("a")), "aaaacceeee");

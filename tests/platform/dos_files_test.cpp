@@ -11,10 +11,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
@@ -183,19 +185,10 @@ TEST_F(DosFilesTest, WriteToAFullDeviceReportsHowMuchWasTaken) {
 
 TEST_F(DosFilesTest, WritePastTheFileSizeLimitIsAPartialWrite) {
   const int fd = keep(dos_create(path("limited")));
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 10;
-  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::optional<FileSizeLimit> limit(std::in_place, 10);
   const std::vector<uint8_t> bytes(20, 'x');
   const int64_t taken = dos_write(fd, bytes);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  limit.reset();
   EXPECT_EQ(taken, 10);
 }
 

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "services/console.h"
 #include "services/errors.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
@@ -333,18 +335,9 @@ TEST_F(FilesTest, AppendOfACharacterDeviceRaises54AndLeavesTheNumberFree) {
 
 TEST_F(FilesTest, TextWritePastTheFileSizeLimitRaises61) {
   open_append(3, path("out.txt"));
-  struct sigaction ignore {
-  }, old{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &old);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 10;
-  ::setrlimit(RLIMIT_FSIZE, &small);
+  std::optional<FileSizeLimit> limit(std::in_place, 10);
   const int16_t number = raised_by([] { write_text(3, std::string(20, 'x')); });
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &old, nullptr);
+  limit.reset();
   EXPECT_EQ(number, 61);
 }
 

@@ -1,5 +1,7 @@
 #include "support/pty_session.h"
 
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -13,51 +15,9 @@
 #include <ctime>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace vornex {
 
 namespace {
-
-int now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int>(t.tv_sec * 1000 + t.tv_nsec / 1'000'000);
-}
-
-std::string name_of(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
-
-std::vector<std::string> child_environment(const std::vector<std::string>& additions) {
-  std::vector<std::string> wanted = {"TERM=xterm-256color"};
-  wanted.insert(wanted.end(), additions.begin(), additions.end());
-  std::vector<std::string> result;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = name_of(entry);
-    if (name == "LINES" || name == "COLUMNS") continue;
-    bool replaced = false;
-    for (const std::string& w : wanted) replaced = replaced || name_of(w) == name;
-    if (!replaced) result.push_back(entry);
-  }
-  // Later additions win over the default TERM.
-  for (size_t i = 0; i < wanted.size(); ++i) {
-    bool overridden = false;
-    for (size_t j = i + 1; j < wanted.size(); ++j) {
-      overridden = overridden || name_of(wanted[j]) == name_of(wanted[i]);
-    }
-    if (!overridden) result.push_back(wanted[i]);
-  }
-  return result;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (std::string& t : texts) result.push_back(t.data());
-  result.push_back(nullptr);
-  return result;
-}
 
 void append_utf8(std::string& to, uint32_t c) {
   if (c < 0x80) {
@@ -175,7 +135,10 @@ void start_pty_session(PtySession& s, const PtyStart& start) {
 
   std::vector<std::string> argument_texts = {start.program};
   argument_texts.insert(argument_texts.end(), start.arguments.begin(), start.arguments.end());
-  std::vector<std::string> environment_texts = child_environment(start.environment);
+  // A terminal of the kind the emulator stands for, unless the test names another.
+  std::vector<std::string> settings = {"TERM=xterm-256color"};
+  settings.insert(settings.end(), start.environment.begin(), start.environment.end());
+  std::vector<std::string> environment_texts = child_environment(settings);
   std::vector<char*> argv = pointers_to(argument_texts);
   std::vector<char*> envp = pointers_to(environment_texts);
   const std::string directory = start.directory.string();
@@ -261,11 +224,11 @@ void send_keys(PtySession& s, std::string_view bytes) {
 }
 
 void pause_keys(PtySession& s, int ms) {
-  const int until = now_ms() + ms;
-  for (int left = ms; left > 0; left = until - now_ms()) {
+  const int until = monotonic_now_ms() + ms;
+  for (int left = ms; left > 0; left = until - monotonic_now_ms()) {
     pump_output(s, left);
     if (s.output_ended) {
-      const int rest = until - now_ms();
+      const int rest = until - monotonic_now_ms();
       if (rest > 0) usleep(static_cast<useconds_t>(rest) * 1000);
       return;
     }
@@ -278,10 +241,10 @@ void send_lone_escape(PtySession& s) {
 }
 
 bool wait_until(PtySession& s, const std::function<bool()>& holds, int timeout_ms) {
-  const int until = now_ms() + timeout_ms;
+  const int until = monotonic_now_ms() + timeout_ms;
   for (;;) {
     if (holds()) return true;
-    if (s.output_ended || now_ms() >= until) return false;
+    if (s.output_ended || monotonic_now_ms() >= until) return false;
     pump_output(s, 10);
   }
 }
@@ -355,8 +318,8 @@ void send_signal(PtySession& s, int signal) {
 }
 
 PtyExit wait_exit(PtySession& s, int timeout_ms) {
-  const int until = now_ms() + timeout_ms;
-  while (!s.exit.ended && now_ms() < until) {
+  const int until = monotonic_now_ms() + timeout_ms;
+  while (!s.exit.ended && monotonic_now_ms() < until) {
     if (s.output_ended) {
       reap(s, WNOHANG);
       if (!s.exit.ended) usleep(2000);

@@ -1,5 +1,7 @@
 #include "support/run_program.h"
 
+#include "support/child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -12,43 +14,9 @@
 #include <ctime>
 #include <stdexcept>
 
-extern char** environ;
-
 namespace vornex {
 
 namespace {
-
-int now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int>(t.tv_sec * 1000 + t.tv_nsec / 1'000'000);
-}
-
-std::string name_of(const std::string& entry) {
-  return entry.substr(0, entry.find('='));
-}
-
-// The test's environment without LINES and COLUMNS, with `additions` in place of equal names.
-std::vector<std::string> child_environment(const std::vector<std::string>& additions) {
-  std::vector<std::string> result;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = name_of(entry);
-    if (name == "LINES" || name == "COLUMNS") continue;
-    bool replaced = false;
-    for (const std::string& a : additions) replaced = replaced || name_of(a) == name;
-    if (!replaced) result.push_back(entry);
-  }
-  result.insert(result.end(), additions.begin(), additions.end());
-  return result;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> result;
-  for (std::string& t : texts) result.push_back(t.data());
-  result.push_back(nullptr);
-  return result;
-}
 
 void close_fd(int& fd) {
   if (fd >= 0) close(fd);
@@ -56,7 +24,7 @@ void close_fd(int& fd) {
 }
 
 void kill_on_deadline(RunningProgram& child) {
-  if (child.pid > 0 && !child.result.timed_out && now_ms() >= child.deadline_ms) {
+  if (child.pid > 0 && !child.result.timed_out && monotonic_now_ms() >= child.deadline_ms) {
     kill(-child.pid, SIGKILL);  // its whole process group, so no grandchild keeps the pipes
     child.result.timed_out = true;
   }
@@ -141,7 +109,7 @@ void start_program(RunningProgram& child, const ProgramRun& run) {
   child.errors = err[0];
   child.pending_input = run.input;
   child.result = {};
-  child.deadline_ms = now_ms() + run.timeout_ms;
+  child.deadline_ms = monotonic_now_ms() + run.timeout_ms;
 }
 
 void write_input(RunningProgram& child, std::string_view bytes) {
@@ -157,8 +125,8 @@ void close_input(RunningProgram& child) {
 }
 
 bool wait_input_taken(RunningProgram& child, int timeout_ms) {
-  const int until = now_ms() + timeout_ms;
-  while (now_ms() < until && outputs_open(child) && !child.result.timed_out) {
+  const int until = monotonic_now_ms() + timeout_ms;
+  while (monotonic_now_ms() < until && outputs_open(child) && !child.result.timed_out) {
     int queued = 0;
     if (child.pending_input.empty() && ioctl(child.input, FIONREAD, &queued) == 0 && queued == 0) {
       return true;
@@ -169,9 +137,9 @@ bool wait_input_taken(RunningProgram& child, int timeout_ms) {
 }
 
 bool wait_output_contains(RunningProgram& child, std::string_view text, int timeout_ms) {
-  const int until = now_ms() + timeout_ms;
+  const int until = monotonic_now_ms() + timeout_ms;
   while (child.result.output.find(text) == std::string::npos) {
-    if (now_ms() >= until || !outputs_open(child) || child.result.timed_out) return false;
+    if (monotonic_now_ms() >= until || !outputs_open(child) || child.result.timed_out) return false;
     pump(child, 10);
   }
   return true;

@@ -19,4 +19,24 @@ void write_file_bytes(const std::filesystem::path& path, std::string_view bytes)
 std::string read_file_bytes(const std::filesystem::path& path);
 bool file_exists(const std::filesystem::path& path);
 
+// A fresh temporary directory made the current one for the life of the object (the
+// program keeps its work files in the current directory).
+class CurrentTempDir {
+ public:
+  CurrentTempDir() : dir_(make_temp_dir()), before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_);
+  }
+  ~CurrentTempDir() {
+    std::filesystem::current_path(before_);
+    remove_temp_dir(dir_);
+  }
+  CurrentTempDir(const CurrentTempDir&) = delete;
+  CurrentTempDir& operator=(const CurrentTempDir&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path before_;
+};
+
 }  // namespace vornex

@@ -1,0 +1,20 @@
+// What the test helpers that start the program as a child share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vornex {
+
+// Milliseconds of the monotonic clock.
+int monotonic_now_ms();
+
+// The test's environment for a child: LINES and COLUMNS are never passed on, and each
+// "NAME=value" of `settings` replaces the variable of that name (a later setting of the
+// same name wins over an earlier one).
+std::vector<std::string> child_environment(const std::vector<std::string>& settings);
+
+// argv/envp form of `texts`: pointers into them, ended by a null pointer.
+std::vector<char*> pointers_to(std::vector<std::string>& texts);
+
+}  // namespace vornex
