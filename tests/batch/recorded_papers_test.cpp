@@ -53,7 +53,9 @@ TEST_P(RecordedPapers, AreWrittenAgainByteForByte) {
   ProgramRun run;
   run.directory = dir;
   run.environment = {"LD_PRELOAD=" + library, "FAKETIME=2026-12-22 10:15:30",
-                     "DONT_FAKE_MONOTONIC=1", "TZ=UTC"};
+                     "DONT_FAKE_MONOTONIC=1", "TZ=UTC",
+                     // A sanitizer build wants its runtime first; the preload comes first.
+                     "ASAN_OPTIONS=verify_asan_link_order=0"};
   run.input = bank_name + "\n" + c.questions_per_test + "\n" + c.tests + "\n" + out_name + "\n";
   const ProgramResult result = run_program(run);
   EXPECT_EQ(result.exit_status, 0) << result.output;
