@@ -104,6 +104,17 @@ TEST_F(WholeRunTest, SampleBankGivesThePapersAndCleansUp) {
   EXPECT_EQ(papers, "");
 }
 
+TEST_F(WholeRunTest, SecondRunAppendsAfterTheFirstAndNumbersFromOne) {
+  write_file_bytes(at("bank.txt"), "Only question\n");
+  const std::string paper = "Test Paper No.  1 \r\n\r\nQuestion No.  1 \r\n" +
+                            std::string("Only question") + std::string(67, ' ') + "\r\n\r\n\r\n";
+  for (int run_number = 1; run_number <= 2; ++run_number) {
+    const ProgramResult result = run("bank.txt\n1\n1\npapers.txt\n");
+    ASSERT_EQ(result.exit_status, 0) << result.output;
+  }
+  EXPECT_EQ(read_file_bytes(at("papers.txt")), paper + paper);
+}
+
 TEST_F(WholeRunTest, MissingOutputDirectoryIs76AndNothingIsWritten) {
   write_file_bytes(at("bank.txt"), "A\n\nB\n\n");
   const ProgramResult result = run("bank.txt\n1\n1\nnowhere/out.txt\n");

@@ -1,5 +1,6 @@
 #include "support/child_process.h"
 
+#include <csignal>
 #include <ctime>
 
 extern char** environ;
@@ -37,6 +38,13 @@ std::vector<std::string> child_environment(const std::vector<std::string>& setti
     if (!set_later(name_of(settings[i]), i + 1)) result.push_back(settings[i]);
   }
   return result;
+}
+
+void reset_signals_for_program() {
+  for (int n = 1; n < NSIG; ++n) signal(n, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {

@@ -14,6 +14,10 @@ int monotonic_now_ms();
 // same name wins over an earlier one).
 std::vector<std::string> child_environment(const std::vector<std::string>& settings);
 
+// In a child about to exec the program: no signal ignored or blocked, whatever the test
+// inherited, as a shell starts a program.
+void reset_signals_for_program();
+
 // argv/envp form of `texts`: pointers into them, ended by a null pointer.
 std::vector<char*> pointers_to(std::vector<std::string>& texts);
 

@@ -2,6 +2,8 @@
 
 #include "support/child_process.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,6 +14,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -158,11 +161,7 @@ void start_pty_session(PtySession& s, const PtyStart& start) {
     close(s.master);
     if (login_tty(slave) != 0) _exit(125);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    // As a shell starts a program: no signal ignored or blocked, whatever the test inherited.
-    for (int n = 1; n < NSIG; ++n) signal(n, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    reset_signals_for_program();
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -334,6 +333,19 @@ termios terminal_modes(const PtySession& s) {
   termios modes{};
   tcgetattr(s.master, &modes);
   return modes;
+}
+
+void expect_terminal_given_back(const PtySession& s) {
+  const termios now = terminal_modes(s);
+  const termios& before = s.modes_at_start;
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_oflag, before.c_oflag);
+  EXPECT_EQ(now.c_cflag, before.c_cflag);
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc), 0) << "control characters";
+  EXPECT_TRUE(s.cursor_visible);
+  EXPECT_TRUE(pen_is_default(s));
+  EXPECT_FALSE(s.alternate_screen_used);
 }
 
 }  // namespace vornex

@@ -91,11 +91,7 @@ void start_program(RunningProgram& child, const ProgramRun& run) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
-    // As a shell starts a program: no signal ignored or blocked, whatever the test inherited.
-    for (int n = 1; n < NSIG; ++n) signal(n, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    reset_signals_for_program();
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

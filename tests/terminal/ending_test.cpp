@@ -44,20 +44,6 @@ struct Ending : ::testing::Test {
     for (int row = 1; row <= rows; ++row) all.push_back(row_text(s, row));
     return all;
   }
-  // What the shell finds once the program has gone: its own modes, a visible cursor, the
-  // normal pen and the main screen.
-  void expect_terminal_given_back() {
-    const termios now = terminal_modes(s);
-    const termios& before = s.modes_at_start;
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_EQ(now.c_cflag, before.c_cflag);
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc), 0) << "control characters";
-    EXPECT_TRUE(s.cursor_visible);
-    EXPECT_TRUE(pen_is_default(s));
-    EXPECT_FALSE(s.alternate_screen_used);
-  }
   void TearDown() override {
     stop_pty_session(s);
     remove_temp_dir(dir);
@@ -98,7 +84,7 @@ TEST_P(BreakAtThePrompt, EndsAtOnceWithNoTextAndGivesTheTerminalBack) {
   EXPECT_EQ(e.exit_status, 130);
   EXPECT_EQ(rows_now(), shown) << screen_text(s);
   EXPECT_EQ(s.bells, 0);
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BreakAtThePrompt, ::testing::ValuesIn(break_actions),
@@ -120,7 +106,7 @@ TEST_F(Ending, MissingBankShowsTheFileNotFoundLinesAndEndsWith53) {
   EXPECT_EQ(cursor_of(s).row, 7);
   EXPECT_EQ(cursor_of(s).col, 1);
   EXPECT_EQ(s.bells, 0);
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
 }
 
 // Questions of one and two lines, each closed by a blank line.
@@ -164,7 +150,7 @@ TEST_F(Ending, WholeRunShowsTheClosingLinesBeepsTwiceAndRemovesTheWorkFiles) {
   EXPECT_EQ(row_text(s, 12), "Program Ended");
   EXPECT_EQ(cursor_of(s).row, 13);
   EXPECT_EQ(cursor_of(s).col, 1);
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
   EXPECT_FALSE(file_exists(dir / "KOVLAB1.DAT"));
   EXPECT_FALSE(file_exists(dir / "KOVLAB1.IDX"));
   const std::string papers = read_file_bytes(dir / "papers.txt");

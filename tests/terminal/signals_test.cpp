@@ -254,19 +254,6 @@ struct Signals : ::testing::Test {
     EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.exit_status, 130);
   }
-  // The shell's modes, a visible cursor, the normal pen and the main screen.
-  void expect_terminal_given_back() {
-    const termios now = terminal_modes(s);
-    const termios& before = s.modes_at_start;
-    EXPECT_EQ(now.c_iflag, before.c_iflag);
-    EXPECT_EQ(now.c_oflag, before.c_oflag);
-    EXPECT_EQ(now.c_cflag, before.c_cflag);
-    EXPECT_EQ(now.c_lflag, before.c_lflag);
-    EXPECT_EQ(std::memcmp(now.c_cc, before.c_cc, sizeof now.c_cc), 0) << "control characters";
-    EXPECT_TRUE(s.cursor_visible);
-    EXPECT_TRUE(pen_is_default(s));
-    EXPECT_FALSE(s.alternate_screen_used);
-  }
   void expect_work_files(const WorkFiles& w) {
     EXPECT_TRUE(read_file_bytes(dir / "KOVLAB1.DAT") == w.data) << "work data file";
     EXPECT_TRUE(read_file_bytes(dir / "KOVLAB1.IDX") == w.index) << "work index file";
@@ -299,7 +286,7 @@ TEST_P(BreakBySignal, AtThePromptLeavesTheFilesAsTheyWere) {
   expect_break_end();
   EXPECT_EQ(row_text(s, 7), "Output File Name: pap");
   EXPECT_EQ(row_text(s, 8), "");
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
   expect_work_files(work_files_after(bank, bank.lines.size()));
   EXPECT_EQ(read_file_bytes(dir / "papers.txt"), earlier_papers);
 }
@@ -312,7 +299,7 @@ TEST_P(BreakBySignal, InTheMiddleOfIndexingKeepsWholeRecordsOfTheLinesRead) {
   ASSERT_TRUE(wait_until(s, [&] { return number_at(4, 20) >= 1; })) << screen_text(s);
   deliver(GetParam());
   expect_break_end();
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
   // The last count shown is the last line taken: it and every line before it are in.
   const int lines_read = number_at(4, 20);
   ASSERT_LT(lines_read, static_cast<int>(bank.lines.size())) << "indexing ended before the break";
@@ -335,7 +322,7 @@ TEST_P(BreakBySignal, InTheMiddleOfThePapersKeepsWholeQuestions) {
       << screen_text(s);
   deliver(GetParam());
   expect_break_end();
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
   expect_work_files(work_files_after(bank, bank.lines.size()));
 
   // Row 8: "Generating Test Paper No. : P     Question No.  Q".
@@ -388,7 +375,7 @@ TEST_F(Signals, CtrlZGivesTheTerminalBackAndTheResumeRepaints) {
   send_keys(s, "\x1a");
   ASSERT_TRUE(wait_row_equals(s, 1, "[stopped]")) << screen_text(s);
   EXPECT_TRUE(is_stopped(program));
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
 
   send_keys(s, "fg\r");
   ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
@@ -405,7 +392,7 @@ TEST_F(Signals, CtrlZGivesTheTerminalBackAndTheResumeRepaints) {
   wait_prompt(5, 28);
   send_keys(s, "\x03");
   expect_break_end();
-  expect_terminal_given_back();
+  expect_terminal_given_back(s);
 }
 
 struct ClosedTerminal {
