@@ -2,10 +2,13 @@
 // the lines must be exactly those that the line-end rules make of the bytes.
 //
 // The rules: a line ends at CR, CR LF or LF, none of which it holds; the first 0x1A byte
-// ends the text; a line longer than 32,750 characters raises error 15.
+// ends the text; a line longer than 32,750 characters raises error 15. Each line then makes
+// a QuestionLine of its first bytes and blanks: a UTF-8 line keeps whole characters only
+// and loses at most the three bytes of a character cut in two; any other line keeps 80.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +18,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "indexing/work_files.h"
 #include "services/files.h"
+#include "services/utf8_characters.h"
 
 namespace vornex {
 namespace {
@@ -109,6 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& line : lines) {
     if (line.find_first_of("\r\n\x1A") != std::string::npos) std::abort();
     total += line.size();
+    const QuestionLine question_line = to_question_line(line);
+    const std::string_view record = text_of(question_line);
+    const bool utf8 = is_utf8(line);
+    const std::size_t most = std::min<std::size_t>(line.size(), record.size());
+    std::size_t kept = 0;
+    while (kept < most && record[kept] == line[kept]) ++kept;
+    if (record.find_first_not_of(' ', kept) != std::string_view::npos) std::abort();
+    if (!utf8 && kept < most) std::abort();
+    if (utf8 && (kept + 3 < most || !is_utf8(record))) std::abort();
   }
   if (total > expected.consumed || expected.consumed > bytes.size()) std::abort();
   return 0;

@@ -4,13 +4,15 @@
 #include <vector>
 
 #include "services/files.h"
+#include "services/utf8_characters.h"
 
 namespace vornex {
 
 QuestionLine to_question_line(std::string_view text) {
   QuestionLine line;
   line.fill(' ');
-  const std::size_t kept = std::min(text.size(), line.size());
+  // A UTF-8 line keeps whole characters only; the blanks make up the rest.
+  const std::size_t kept = utf8_cut_length(text, line.size());
   std::copy_n(text.begin(), kept, line.begin());
   return line;
 }

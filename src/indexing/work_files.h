@@ -14,7 +14,8 @@ inline constexpr std::string_view work_index_file_name = "KOVLAB1.IDX";
 inline constexpr int16_t question_line_length = 80;
 inline constexpr int16_t index_record_length = 8;
 
-// A bank line cut or padded with blanks to 80 bytes.
+// A bank line cut or padded with blanks to 80 bytes. A line that is UTF-8 throughout is
+// cut before a character that would be split, and padded from there.
 using QuestionLine = std::array<uint8_t, question_line_length>;
 
 QuestionLine to_question_line(std::string_view text);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/colour_choice.h"
 #include "platform/signals.h"
 
 namespace vornex {
@@ -308,6 +309,7 @@ std::string frame_difference(const Frame* before, const Frame& now) {
     at_row = 1;
     at_col = 1;
   }
+  const bool coloured = cells_in_colour();
   bool colours_set = false;
   for (int r = 1; r <= now.rows; ++r) {
     for (int c = 1; c <= now.cols; ++c) {
@@ -316,7 +318,7 @@ std::string frame_difference(const Frame* before, const Frame& now) {
       if (!colours_set) {
         // The cursor would flicker along while the cells are written.
         if (!full && before->cursor_visible) out += hide_cursor;
-        out += cell_colours;
+        if (coloured) out += cell_colours;
         colours_set = true;
       }
       if (at_row == r && at_col < c && c - at_col <= short_gap) {
@@ -331,7 +333,7 @@ std::string frame_difference(const Frame* before, const Frame& now) {
       at_col = c + 1;
     }
   }
-  if (colours_set) out += default_colours;
+  if (colours_set && coloured) out += default_colours;
   append_move(out, std::clamp(now.cursor_row, 1, std::max(1, now.rows)),
               std::clamp(now.cursor_col, 1, std::max(1, now.cols)));
   out += now.cursor_visible ? show_cursor : hide_cursor;

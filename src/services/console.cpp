@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "services/errors.h"
+#include "services/utf8_characters.h"
 
 namespace vornex {
 
@@ -64,6 +65,22 @@ bool rub_out(std::string& line) {
   return true;
 }
 
+// Backspace or Left: the last typed character goes, every byte and cell of it when it is
+// a UTF-8 character of several bytes. A character that cannot go whole, as the cursor
+// would have to pass row 1, column 1, stays whole.
+void rub_out_character(std::string& line) {
+  const std::size_t bytes = last_character_length(line);
+  if (bytes > 1) {
+    const Screen& s = screen();
+    const Frame& f = s.frame;
+    const std::size_t cells_behind = static_cast<std::size_t>(f.cursor_row - 1) * f.cols +
+                                     static_cast<std::size_t>(f.cursor_col - 1) +
+                                     (s.wrap_pending ? 1 : 0);
+    if (cells_behind < bytes) return;
+  }
+  for (std::size_t i = 0; i < bytes; ++i) rub_out(line);
+}
+
 void append_typed(std::string& line, uint8_t code) {
   if (line.size() >= max_line_length) return;
   line.push_back(static_cast<char>(code));
@@ -92,7 +109,7 @@ std::string edit_line() {
         refresh_display(f);
         return line;
       case KeyKind::backspace:
-        rub_out(line);
+        rub_out_character(line);
         break;
       case KeyKind::escape:
         while (rub_out(line)) {

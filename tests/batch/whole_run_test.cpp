@@ -206,7 +206,7 @@ TEST_F(WholeRunTest, HelpAndVersionLeaveTheScreenAlone) {
     r.arguments = {flag};
     const ProgramResult result = run_program(r);
     EXPECT_EQ(result.exit_status, 0) << flag;
-    EXPECT_EQ(result.output.find("Test Questions"), std::string::npos) << flag;
+    EXPECT_EQ(result.output.find("Vornex Version 0.01\n\n"), std::string::npos) << flag;
   }
   ProgramRun r;
   r.arguments = {"--version"};

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
@@ -28,6 +30,48 @@ TEST(WorkFileRecords, QuestionLineIsCutOrPaddedTo80) {
   EXPECT_EQ(text_of(to_question_line("abc")), "abc" + std::string(77, ' '));
   EXPECT_EQ(text_of(to_question_line(std::string(100, 'x'))), std::string(80, 'x'));
   EXPECT_EQ(text_of(to_question_line("")), std::string(80, ' '));
+}
+
+struct CutCase {
+  const char* name;
+  std::string line;  // as read from the bank
+  std::size_t kept;  // bytes of it in the QuestionLine; the rest are blanks
+};
+
+// A UTF-8 line longer than 80 bytes is cut before the character that would be split; any
+// other line is cut at byte 80, as a line of single-byte characters.
+TEST(WorkFileRecords, QuestionLineKeepsWholeUtf8Characters) {
+  const std::string a78(78, 'a');
+  const std::string a79(79, 'a');
+  const std::vector<CutCase> table = {
+      {"2_bytes_at_80_and_81", a79 + "\xC3\xA9" + "bc", 79},
+      {"2_bytes_at_79_and_80_fit", a78 + "\xC3\xA9" + "bc", 80},
+      {"3_bytes_at_79_to_81", a78 + "\xE2\x82\xAC" + "x", 78},
+      {"3_bytes_at_80_to_82", a79 + "\xE2\x82\xAC" + "x", 79},
+      {"4_bytes_at_78_to_81", std::string(77, 'a') + "\xF0\x9F\x98\x80" + "x", 77},
+      {"4_bytes_at_80_to_83", a79 + "\xF0\x9F\x98\x80", 79},
+      {"40_accents_fill_80_bytes",
+       [] {
+         std::string s;
+         for (int i = 0; i < 41; ++i) s += "\xC3\xA9";
+         return s;
+       }(),
+       80},
+      {"ascii", std::string(100, 'x'), 80},
+      {"invalid_after_byte_80", a79 + "\xC3\xA9" + "\xFF", 80},
+      {"invalid_before_byte_80", "\xC0\xAF" + a79, 80},
+      {"latin1", a79 + "\xE9\xE8\xE0", 80},
+      {"latin1_short", "caf\xE9", 4},
+      {"code_page_437_box", std::string(85, '\xC4'), 80},
+      {"utf8_short", "caf\xC3\xA9", 5},
+  };
+  for (const CutCase& c : table) {
+    SCOPED_TRACE(c.name);
+    const std::string expected = c.line.substr(0, c.kept) + std::string(80 - c.kept, ' ');
+    EXPECT_EQ(text_of(to_question_line(c.line)), expected);
+  }
+  // A character that does not fit is left out whole: here that leaves only blanks.
+  EXPECT_TRUE(is_blank(text_of(to_question_line(std::string(79, ' ') + "\xC3\xA9x"))));
 }
 
 class FirstFreeRecordTest : public ::testing::Test {

@@ -168,19 +168,27 @@ TEST_P(LineEditorTest, PromptLineReturnsWhatWasTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditorTest,
-    ::testing::Values(EditorCase{"enter_alone", "\r", "", "Name:"},
-                      EditorCase{"blanks_kept", "  a \r", "  a ", "Name:  a"},
-                      EditorCase{"backspace", "abc\x7f\r", "ab", "Name:ab"},
-                      EditorCase{"backspace_0x08", "abc\x08\x08\r", "a", "Name:a"},
-                      EditorCase{"backspace_with_nothing_typed", "\x7f\x7fx\r", "x", "Name:x"},
-                      EditorCase{"escape_clears_all",
-                                 "abc\x1b"
-                                 "d\r",
-                                 "d", "Name:d"},
-                      EditorCase{"control_codes_are_characters", "a\tb\x01\r", "a\tb\x01",
-                                 "Name:a\tb\x01"},
-                      EditorCase{"line_feed_is_enter_from_a_stream", "ab\nzz\r", "ab", "Name:ab"},
-                      EditorCase{"crlf_is_one_enter", "ab\r\n", "ab", "Name:ab"}),
+    ::testing::Values(
+        EditorCase{"enter_alone", "\r", "", "Name:"},
+        EditorCase{"blanks_kept", "  a \r", "  a ", "Name:  a"},
+        EditorCase{"backspace", "abc\x7f\r", "ab", "Name:ab"},
+        EditorCase{"backspace_0x08", "abc\x08\x08\r", "a", "Name:a"},
+        EditorCase{"backspace_with_nothing_typed", "\x7f\x7fx\r", "x", "Name:x"},
+        // A UTF-8 character shows a cell per byte and goes as a whole.
+        EditorCase{"backspace_over_a_2_byte_character", "caf\xC3\xA9\x7f\r", "caf", "Name:caf"},
+        EditorCase{"backspace_over_a_3_byte_character", "5\xE2\x82\xAC\x7f\r", "5", "Name:5"},
+        EditorCase{"backspace_over_a_4_byte_character", "\xF0\x9F\x98\x80!\x7f\x7f\r", "", "Name:"},
+        EditorCase{"backspace_over_latin1_takes_one_byte", "a\xE9\xE8\x7f\r", "a\xE9",
+                   "Name:a\xE9"},
+        EditorCase{"backspace_over_an_unfinished_character", "a\xE2\x82\x7f\r", "a\xE2",
+                   "Name:a\xE2"},
+        EditorCase{"escape_clears_all",
+                   "abc\x1b"
+                   "d\r",
+                   "d", "Name:d"},
+        EditorCase{"control_codes_are_characters", "a\tb\x01\r", "a\tb\x01", "Name:a\tb\x01"},
+        EditorCase{"line_feed_is_enter_from_a_stream", "ab\nzz\r", "ab", "Name:ab"},
+        EditorCase{"crlf_is_one_enter", "ab\r\n", "ab", "Name:ab"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, The256thCharacterIsIgnored) {
@@ -208,6 +216,15 @@ TEST_F(ConsoleTest, BackspaceAtRowOneColumnOneDoesNothingAndKeepsTheCharacter) {
   const std::string line = prompt_line("");
   // "ab" scrolled off the top; Esc stops at row 1, column 1 with "abcd" still typed.
   EXPECT_EQ(line, "abcd");
+}
+
+TEST_F(ConsoleTest, BackspaceLeavesACharacterWholeThatCannotGoWhole) {
+  // One row of three cells: the second byte of the accent scrolled its first one away,
+  // so the cursor cannot step back over both.
+  open_test_console(1, 3);
+  type_keys("ab\xC3\xA9\x7f\r");
+  locate(1, 1);
+  EXPECT_EQ(prompt_line(""), "ab\xC3\xA9");
 }
 
 TEST_F(ConsoleTest, BackspaceFromTheWrapPendingState) {

@@ -185,6 +185,19 @@ const Editing editing_cases[] = {
      3,
      80},
     {"EscOverTheWrap", {long_answer, "\x1b"}, "Test Questions file name :", "", 3, 27},
+    // A typed UTF-8 character, shown as a code page 437 glyph per byte, goes as a whole.
+    {"BackspaceOverATypedAccent",
+     {"caf\xC3\xA9", "\x7f"},
+     "Test Questions file name :caf",
+     "",
+     3,
+     30},
+    {"LeftArrowOverATypedAccent",
+     {"caf\xC3\xA9", "\x1b[D"},
+     "Test Questions file name :caf",
+     "",
+     3,
+     30},
 };
 
 struct EditingAtThePrompt : PromptScreen, ::testing::WithParamInterface<Editing> {};

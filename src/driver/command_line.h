@@ -1,0 +1,15 @@
+// The command line: the program takes no arguments. --help and --version answer on
+// standard output without touching the screen; anything else is a usage error.
+#pragma once
+
+namespace vornex {
+
+// Exit statuses of the command line's own answers.
+inline constexpr int usage_exit_status = 2;
+inline constexpr int output_failed_exit_status = 74;
+
+// Answers the command line when it asks for something other than a run. Returns the
+// exit status then, or -1 when the program is to run.
+int answer_command_line(int argc, char** argv);
+
+}  // namespace vornex

@@ -1,0 +1,112 @@
+// The command line: --help and --version answer on standard output and the program takes
+// no arguments, so anything else is a usage error on standard error. None of them draws a
+// screen or touches the folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+constexpr const char* usage_line = "Usage: vornex [-h | --help | -V | --version]\n";
+
+struct Case {
+  std::vector<std::string> arguments;
+  int status;
+  std::string output_begins;  // empty: no output at all
+  std::string errors_begin;   // empty: nothing on standard error
+};
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override { remove_temp_dir(dir_); }
+
+  ProgramResult run(std::vector<std::string> arguments) {
+    ProgramRun r;
+    r.arguments = std::move(arguments);
+    r.directory = dir_;
+    // Answers a run would take, so that a wrongly started run shows on standard output.
+    r.input = "bank.txt\n";
+    return run_program(r);
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
+  const std::string version = "Vornex Version 0.01\n";
+  const std::vector<Case> table = {
+      {{"--help"}, 0, usage_line, ""},
+      {{"-h"}, 0, usage_line, ""},
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
+      {{"--version", "--help"}, 0, usage_line, ""},
+      {{"--", "--help"}, 2, "", "vornex: takes no arguments: '--help'\n"},
+      {{"--hlep"}, 2, "", "vornex: unknown option '--hlep'\n"},
+      {{"-x"}, 2, "", "vornex: unknown option '-x'\n"},
+      {{"-hV"}, 2, "", "vornex: unknown option '-hV'\n"},
+      {{"--help=yes"}, 2, "", "vornex: unknown option '--help=yes'\n"},
+      {{"bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
+      {{"--help", "bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
+      {{"-"}, 2, "", "vornex: takes no arguments: '-'\n"},
+      {{""}, 2, "", "vornex: takes no arguments: ''\n"},
+  };
+  for (const Case& c : table) {
+    std::string name;
+    for (const std::string& a : c.arguments) name += "[" + a + "]";
+    SCOPED_TRACE(name);
+    const ProgramResult r = run(c.arguments);
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_TRUE(r.output.starts_with(c.output_begins)) << r.output;
+    if (c.output_begins.empty()) {
+      EXPECT_EQ(r.output, "");
+    }
+    EXPECT_EQ(r.output.find("Test Questions file name :bank.txt"), std::string::npos) << r.output;
+    if (c.errors_begin.empty()) {
+      EXPECT_EQ(r.errors, "");
+    } else {
+      EXPECT_TRUE(r.errors.starts_with(c.errors_begin)) << r.errors;
+      EXPECT_NE(r.errors.find(usage_line), std::string::npos) << r.errors;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_)) << "the folder was touched";
+  }
+}
+
+TEST_F(CommandLineTest, HelpNamesThePromptsKeysWorkFilesBatchUseAndExitStatuses) {
+  const ProgramResult r = run({"--help"});
+  ASSERT_EQ(r.exit_status, 0);
+  for (const char* text :
+       {"Test Questions file name :", "No. of questions per test?", "No. of tests?",
+        "Output File Name:", "Backspace", "Esc", "Ctrl+C", "KOVLAB1.DAT", "KOVLAB1.IDX",
+        "standard input", "Exit status", "130", "vornex(1)"}) {
+    EXPECT_NE(r.output.find(text), std::string::npos) << text;
+  }
+  // A short page: it fits a terminal of 80 columns.
+  std::size_t start = 0;
+  for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 80u) << r.output.substr(start, end - start);
+  }
+}
+
+// Standard output that takes nothing (a full disk): the answer is not silently lost.
+TEST_F(CommandLineTest, AnAnswerThatCannotBeWrittenEndsWithAnError) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    ProgramRun r;
+    r.program = "/bin/sh";
+    r.arguments = {"-c", "exec \"$0\" \"$1\" > /dev/full", VORNEX_BINARY, option};
+    r.directory = dir_;
+    const ProgramResult result = run_program(r);
+    EXPECT_EQ(result.exit_status, 74);
+    EXPECT_EQ(result.errors, "vornex: cannot write to standard output: No space left on device\n");
+  }
+}
+
+}  // namespace
+}  // namespace vornex
