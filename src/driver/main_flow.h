@@ -3,7 +3,8 @@
 
 namespace vornex {
 
-inline constexpr const char* banner_text = "Vornex Version 0.01";
+// VORNEX_VERSION_TEXT is the project's version, given by the build.
+inline constexpr const char* banner_text = "Vornex Version " VORNEX_VERSION_TEXT;
 
 // Banner, generation phase, removal of the work files, "Program Ended", two beeps, end.
 // Never returns: every way out is end_program.

@@ -42,7 +42,7 @@ uint32_t hash_base_name(std::string_view path) {
 
 }  // namespace
 
-uint32_t program_position_of(const std::source_location& where) {
+uint32_t program_position_of(const SourcePosition& where) {
   // Up to 21473 file codes times 100000 plus a line below 100000 stays under 2^31.
   return hash_base_name(where.file_name()) % 21474 * 100000 + where.line() % 100000;
 }
@@ -51,7 +51,7 @@ uint32_t program_position() {
   return noted_position;
 }
 
-void raise_error(int16_t n, std::source_location where) {
+void raise_error(int16_t n, SourcePosition where) {
   if (pending_arithmetic_error != 0) {
     n = pending_arithmetic_error;
     pending_arithmetic_error = 0;

@@ -8,7 +8,8 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
+
+#include "services/source_position.h"
 
 namespace vornex {
 
@@ -32,8 +33,7 @@ extern int16_t pending_arithmetic_error;
 
 // Records `n` as the error being handled and passes control to the trap (or to the
 // unhandled-error report). A pending arithmetic error is raised in its place.
-[[noreturn]] void raise_error(int16_t n,
-                              std::source_location where = std::source_location::current());
+[[noreturn]] void raise_error(int16_t n, SourcePosition where = SourcePosition::current());
 
 void install_error_trap(ErrorTrap trap);
 int16_t error_number();
@@ -58,7 +58,7 @@ int16_t map_critical_error(int critical_code);
 
 // The stable number of a source position: the line number in the last five decimal
 // digits, a hash of the file's base name above them (see errors.cpp).
-uint32_t program_position_of(const std::source_location& where);
+uint32_t program_position_of(const SourcePosition& where);
 // The position noted by the last raise_error; 0 before any.
 uint32_t program_position();
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
@@ -35,27 +36,18 @@ std::string screen_through_dialog(const std::string& count, const std::string& o
 // One question of three lines; the bank's closing blank line is dropped.
 const std::string one_question_bank = "Q line one\r\nQ line two\r\nQ line three\r\n\r\n";
 
-class DiskFaultTest : public ::testing::Test {
+class DiskFaultTest : public BatchRunTest {
  protected:
-  void SetUp() override { dir_ = make_temp_dir(); }
   void TearDown() override {
     unmount_tmpfs(disk_);
-    remove_temp_dir(dir_);
+    BatchRunTest::TearDown();
   }
 
   // The tmpfs goes on dir_/disk; empty text when it is there.
   std::string mount_disk(int pages, int inodes = 0) {
     return mount_tmpfs(disk_, dir_ / "disk", pages, inodes);
   }
-  ProgramResult run_in(const std::filesystem::path& directory, const std::string& keys) {
-    ProgramRun r;
-    r.directory = directory;
-    r.input = keys;
-    return run_program(r);
-  }
-  std::filesystem::path at(const std::string& name) const { return dir_ / name; }
 
-  std::filesystem::path dir_;
   TmpfsMount disk_;
 };
 

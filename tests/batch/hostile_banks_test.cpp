@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
@@ -24,21 +25,7 @@ std::string bytes_from(int first, int last) {
 const std::string nul(1, '\0');
 const std::string prompt_row = "Test Questions file name :bank.txt\n";
 
-class HostileBanksTest : public ::testing::Test {
- protected:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_temp_dir(dir_); }
-
-  ProgramResult run(const std::string& keys) {
-    ProgramRun r;
-    r.directory = dir_;
-    r.input = keys;
-    return run_program(r);
-  }
-  std::filesystem::path at(const std::string& name) const { return dir_ / name; }
-
-  std::filesystem::path dir_;
-};
+class HostileBanksTest : public BatchRunTest {};
 
 struct BankCase {
   const char* name;

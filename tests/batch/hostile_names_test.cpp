@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/batch_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
@@ -64,23 +65,12 @@ void expect_unhandled_report(const std::string& output, const std::string& befor
   EXPECT_TRUE(std::regex_match(output.substr(start.size()), std::regex("[0-9]+\n"))) << output;
 }
 
-class HostileNamesTest : public ::testing::Test {
+class HostileNamesTest : public BatchRunTest {
  protected:
   void SetUp() override {
-    dir_ = make_temp_dir();
+    BatchRunTest::SetUp();
     fs::create_directory(dir_ / "sub");
   }
-  void TearDown() override { remove_temp_dir(dir_); }
-
-  ProgramResult run(const std::string& keys) {
-    ProgramRun r;
-    r.directory = dir_;
-    r.input = keys;
-    return run_program(r);
-  }
-  fs::path at(const std::string& name) const { return dir_ / name; }
-
-  fs::path dir_;
 };
 
 // Names refused as the question bank: the open fails right after the prompt, before any

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/batch_fixture.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -42,22 +43,7 @@ std::set<std::string> questions_of(const std::string& bank) {
   return questions;
 }
 
-class WholeRunTest : public ::testing::Test {
- protected:
-  void SetUp() override { dir_ = make_temp_dir(); }
-  void TearDown() override { remove_temp_dir(dir_); }
-
-  ProgramResult run(const std::string& keys, std::vector<std::string> environment = {}) {
-    ProgramRun r;
-    r.directory = dir_;
-    r.input = keys;
-    r.environment = std::move(environment);
-    return run_program(r);
-  }
-  std::filesystem::path at(const std::string& name) const { return dir_ / name; }
-
-  std::filesystem::path dir_;
-};
+class WholeRunTest : public BatchRunTest {};
 
 TEST_F(WholeRunTest, SampleBankGivesThePapersAndCleansUp) {
   const std::string bank = read_file_bytes(sample_bank);

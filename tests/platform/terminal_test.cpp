@@ -89,7 +89,7 @@ TEST(FrameTextTest, Cases) {
       {"trailing blanks go", {"ab   "}, "ab\n"},
       {"inner empty rows stay, trailing ones go", {"a", "", "  b", ""}, "a\n\n  b\n"},
       {"a full last row", {"", "", "", "abcdef"}, "\n\n\nabcdef\n"},
-      {std::string("code 0 is a blank").c_str(), {std::string("a\0b\0\0", 5)}, "a b\n"},
+      {"code 0 is a blank", {std::string("a\0b\0\0", 5)}, "a b\n"},
       {"leading blanks stay", {"   x"}, "   x\n"},
       {"code page 437", {"\x01\x10\x7f\xb0\xe1\xff"}, "\u263A\u25BA\u2302\u2591\u00DF\u00A0\n"},
       {"controls are glyphs", {"\r\n\t"}, "\u266A\u25D9\u25CB\n"},

@@ -109,7 +109,7 @@ TEST_F(ErrorsTest, ErrorInsideTheTrapGivesTheReport) {
 }
 
 TEST_F(ErrorsTest, ProgramPositionNamesTheLineAndIsStable) {
-  const auto here = std::source_location::current();
+  const auto here = SourcePosition::current();
   const uint32_t position = program_position_of(here);
   EXPECT_EQ(position % 100000, here.line());
   EXPECT_EQ(position, program_position_of(here));

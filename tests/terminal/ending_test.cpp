@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -16,10 +17,7 @@ namespace {
 constexpr const char* bank_prompt = "Test Questions file name :";
 constexpr int rows = 25;
 
-struct Ending : ::testing::Test {
-  std::filesystem::path dir = make_temp_dir();
-  PtySession s;
-
+struct Ending : PtyProgramTest {
   void start() {
     PtyStart start;
     start.directory = dir;
@@ -27,26 +25,10 @@ struct Ending : ::testing::Test {
     start_pty_session(s, start);
     ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
   }
-  // Types an answer and Enter, once the prompt at (row, col) waits for it.
-  void answer(int row, int col, std::string_view text) {
-    ASSERT_TRUE(wait_until(s,
-                           [&] {
-                             const PtyCursor c = cursor_of(s);
-                             return c.row == row && c.col == col && c.visible;
-                           }))
-        << "no prompt waiting at " << row << ", " << col << "\n"
-        << screen_text(s);
-    send_keys(s, text);
-    send_keys(s, "\r");
-  }
   std::vector<std::string> rows_now() const {
     std::vector<std::string> all;
     for (int row = 1; row <= rows; ++row) all.push_back(row_text(s, row));
     return all;
-  }
-  void TearDown() override {
-    stop_pty_session(s);
-    remove_temp_dir(dir);
   }
 };
 

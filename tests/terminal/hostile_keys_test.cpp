@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -27,10 +28,7 @@ constexpr const char* bank_text =
     "Which gas do plants take in?\r\n"
     "\r\n";
 
-struct HostileKeys : ::testing::Test {
-  std::filesystem::path dir = make_temp_dir();
-  PtySession s;
-
+struct HostileKeys : PtyProgramTest {
   void start(int rows = 25, int cols = 80) {
     PtyStart start;
     start.directory = dir;
@@ -38,16 +36,7 @@ struct HostileKeys : ::testing::Test {
     start.cols = cols;
     start_pty_session(s, start);
     ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
-    wait_cursor(3, answer_col);
-  }
-  void wait_cursor(int row, int col) {
-    ASSERT_TRUE(wait_until(s,
-                           [&] {
-                             const PtyCursor c = cursor_of(s);
-                             return c.row == row && c.col == col && c.visible;
-                           }))
-        << "cursor not at " << row << ", " << col << "\n"
-        << screen_text(s);
+    wait_prompt(3, answer_col);
   }
   void type_steps(const std::vector<std::string>& steps) {
     for (const std::string& step : steps) {
@@ -78,10 +67,6 @@ struct HostileKeys : ::testing::Test {
     EXPECT_EQ(e.exit_status, 53) << screen_text(s);
     EXPECT_EQ(row_text(s, 3), bank_prompt + shown);
     EXPECT_EQ(row_text(s, 4), "The program cannot find this file.");
-  }
-  void TearDown() override {
-    stop_pty_session(s);
-    remove_temp_dir(dir);
   }
 };
 
@@ -134,7 +119,7 @@ TEST_P(EscapeGarbage, EachSequenceIsOneKeyAndNothingHangs) {
   type_steps(g.steps);
   // Both, since the cursor passes the same column before the last keys are taken.
   ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt + g.shown)) << screen_text(s);
-  wait_cursor(3, answer_col + static_cast<int>(g.line.size()));
+  wait_prompt(3, answer_col + static_cast<int>(g.line.size()));
   send_keys(s, "\r");
   if (nameable) {
     expect_bank_opened();
@@ -173,7 +158,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
     case 0x1C:  // Ctrl+backslash
       start();
       send_keys(s, "a");
-      wait_cursor(3, answer_col + 1);
+      wait_prompt(3, answer_col + 1);
       send_keys(s, key);
       EXPECT_EQ(wait_exit(s).exit_status, 130);
       EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "a");
@@ -193,9 +178,9 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       make_bank("b");
       start();
       send_keys(s, "a");
-      wait_cursor(3, answer_col + 1);
+      wait_prompt(3, answer_col + 1);
       send_keys(s, key);
-      wait_cursor(3, answer_col);
+      wait_prompt(3, answer_col);
       send_keys(s, "b\r");
       expect_bank_opened();
       EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "b");
@@ -204,7 +189,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       make_bank("ab");
       start();
       send_keys(s, "a");
-      wait_cursor(3, answer_col + 1);
+      wait_prompt(3, answer_col + 1);
       send_keys(s, key);
       pause_keys(s);
       send_keys(s, "b\r");
@@ -217,7 +202,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
   if (code != 0) make_bank(line);
   start();
   send_keys(s, line);
-  wait_cursor(3, answer_col + 3);
+  wait_prompt(3, answer_col + 3);
   EXPECT_EQ(cell_at(s, 3, answer_col + 1).glyph, control_glyphs[code]);
   EXPECT_EQ(row_text(s, 4), "") << "the code moved the cursor";
   EXPECT_EQ(s.bells, 0);
@@ -245,7 +230,7 @@ TEST_F(HostileKeys, ThousandBytePasteKeepsTheFirst255) {
   start();
   send_keys(s, paste);
   // 54 characters on row 3, 80 on rows 4 and 5, the last 41 on row 6.
-  wait_cursor(6, 42);
+  wait_prompt(6, 42);
   EXPECT_EQ(row_text(s, 3), bank_prompt + paste.substr(0, 54));
   EXPECT_EQ(row_text(s, 4), paste.substr(54, 80));
   EXPECT_EQ(row_text(s, 5), paste.substr(134, 80));
@@ -254,7 +239,7 @@ TEST_F(HostileKeys, ThousandBytePasteKeepsTheFirst255) {
   EXPECT_EQ(s.bells, 0);
   send_keys(s, "\x7f#");
   ASSERT_TRUE(wait_row_equals(s, 6, line.substr(214))) << screen_text(s);
-  wait_cursor(6, 42);
+  wait_prompt(6, 42);
   send_keys(s, "\r");
   expect_bank_opened();
 }
@@ -286,7 +271,7 @@ TEST_P(NotUtf8Bytes, EveryByteIsOneCharacter) {
   make_bank(line);
   start();
   send_keys(s, line);
-  wait_cursor(3, answer_col + static_cast<int>(line.size()));
+  wait_prompt(3, answer_col + static_cast<int>(line.size()));
   EXPECT_EQ(row_text(s, 3), bank_prompt + ("x" + n.shown + "y"));
   send_keys(s, "\r");
   expect_bank_opened();
@@ -301,7 +286,7 @@ TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
   make_bank("abxyz");
   start();
   send_keys(s, "ab");
-  wait_cursor(3, answer_col + 2);
+  wait_prompt(3, answer_col + 2);
   struct Window {
     int rows, cols;
     const char* row1;
@@ -331,7 +316,7 @@ TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
   feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");
   ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "abxyz")) << screen_text(s);
   EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
-  wait_cursor(3, answer_col + 5);
+  wait_prompt(3, answer_col + 5);
   send_keys(s, "\r");
   expect_bank_opened();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -19,10 +20,7 @@ constexpr int cols = 80;
 constexpr int answer_col = 27;  // right behind the prompt's colon
 
 // Starts the program in a fresh directory and waits for the bank prompt.
-struct PromptScreen : ::testing::Test {
-  std::filesystem::path dir = make_temp_dir();
-  PtySession s;
-
+struct PromptScreen : PtyProgramTest {
   void start(std::string screen_before = "") {
     PtyStart start;
     start.directory = dir;
@@ -40,10 +38,6 @@ struct PromptScreen : ::testing::Test {
       const PtyCursor c = cursor_of(s);
       return c.row == row && c.col == col && c.visible;
     })) << screen_text(s);
-  }
-  void TearDown() override {
-    stop_pty_session(s);
-    remove_temp_dir(dir);
   }
 };
 

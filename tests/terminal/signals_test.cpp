@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -212,10 +213,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-struct Signals : ::testing::Test {
-  std::filesystem::path dir = make_temp_dir();
-  PtySession s;
-
+struct Signals : PtyProgramTest {
   void start(bool under_job_shell = false) {
     PtyStart start;
     start.directory = dir;
@@ -226,20 +224,6 @@ struct Signals : ::testing::Test {
     }
     start_pty_session(s, start);
     ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
-  }
-  void wait_prompt(int row, int col) {
-    ASSERT_TRUE(wait_until(s,
-                           [&] {
-                             const PtyCursor c = cursor_of(s);
-                             return c.row == row && c.col == col && c.visible;
-                           }))
-        << "no prompt waiting at " << row << ", " << col << "\n"
-        << screen_text(s);
-  }
-  void answer(int row, int col, std::string_view text) {
-    wait_prompt(row, col);
-    send_keys(s, text);
-    send_keys(s, "\r");
   }
   void deliver(const SignalCase& c) {
     if (c.signal != 0) {
@@ -262,10 +246,6 @@ struct Signals : ::testing::Test {
   int number_at(int row, int col) {
     const std::string text = row_text(s, row);
     return text.size() < static_cast<size_t>(col) ? -1 : std::atoi(text.c_str() + col - 1);
-  }
-  void TearDown() override {
-    stop_pty_session(s);
-    remove_temp_dir(dir);
   }
 };
 
