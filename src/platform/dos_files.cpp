@@ -285,7 +285,10 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
 
 int64_t dos_write(int handle, std::span<const uint8_t> source) {
   if (is_buffered(handle)) {
-    return static_cast<int64_t>(buffered_write(handle, source.data(), source.size()));
+    const std::size_t taken = buffered_write(handle, source.data(), source.size());
+    // A short count tells why: a full disk, a quota or a size limit, or a device error.
+    if (taken < source.size()) last_error = dos_error_of_errno(errno);
+    return static_cast<int64_t>(taken);
   }
   std::size_t taken = 0;
   while (taken < source.size()) {
@@ -295,10 +298,15 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    if (count == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+    if (count == 0) {
+      last_error = dos_disk_full;
+      break;
+    }
+    last_error = dos_error_of_errno(errno);
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
     // Any other failure after part of the data went out still leaves a partial write.
     if (taken > 0) break;
-    return fail(dos_error_of_errno(errno));
+    return -1;
   }
   return static_cast<int64_t>(taken);
 }

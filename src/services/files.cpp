@@ -205,7 +205,9 @@ void write_out(int16_t file_number, std::string_view text) {
   if (taken < 0) raise_dos_error();
   file.position += taken;
   if (static_cast<std::size_t>(taken) < bytes.size()) {
-    raise_error(file.kind == FileKind::character_device ? 57 : 61);
+    // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
+    // device error by its own number.
+    raise_error(file.kind == FileKind::character_device ? 57 : error_of_last_dos_call());
   }
 }
 
@@ -352,7 +354,7 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   place_record(file, record, source.size());
   const int64_t taken = dos_write(file.handle, source);
   if (taken < 0) raise_dos_error();
-  if (static_cast<std::size_t>(taken) < source.size()) raise_error(61);
+  if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
   file.short_read = false;
 }
 
