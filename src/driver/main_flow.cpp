@@ -23,8 +23,11 @@ void main_steps() {
   end_line();
   run_generation_phase();
   end_line();
-  delete_file(work_data_file_name);
-  delete_file(work_index_file_name);
+  delete_work_file(work_data_file_name);
+  delete_work_file(work_index_file_name);
+  // Everything the run wrote is in its files, or its failure is reported, before the
+  // run says it has ended.
+  close_run_files();
   print_text("Program Ended");
   end_line();
   beep(2);
