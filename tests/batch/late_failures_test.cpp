@@ -191,6 +191,21 @@ TEST_F(LateFailureTest, OutputIsSyncedBeforeTheClosingMessage) {
   EXPECT_EQ(log, (std::vector<std::string>{"fsync " + canonical + "/out.txt"}));
 }
 
+// A file size limit with SIGXFSZ at its default action: the write past it fails like a
+// write to a full disk (61), and the program is not killed by the signal.
+TEST_F(LateFailureTest, FileSizeLimitGives61NotASignal) {
+  ProgramRun r;
+  r.program = "/usr/bin/prlimit";
+  r.arguments = {"--fsize=300", VORNEX_BINARY};
+  r.directory = dir_;
+  r.input = keys;
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 61) << result.output;
+  EXPECT_NE(result.output.find(trap(61)), std::string::npos) << result.output;
+  EXPECT_EQ(std::filesystem::file_size(at("out.txt")), 300u);
+}
+
 // Batch mode's final screen into a standard output that takes nothing (/dev/full): a
 // status that says so and one line on standard error. A run that failed keeps its own.
 struct FullOutputCase {
@@ -224,6 +239,31 @@ const FullOutputCase full_output_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullStandardOutput, ::testing::ValuesIn(full_output_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Memory that runs out at any point: from the Nth allocation on every one fails. The run
+// never aborts: "Program too big" (status 1) when the start-up cannot get its memory, 7
+// when the run cannot go on, and a normal end only with the papers whole.
+TEST_F(LateFailureTest, MemoryRunningOutNeverAborts) {
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 10'000) << "the run never got through";
+    clean_up_run();
+    const ProgramResult r = run_with({"new", "", n});
+    ASSERT_EQ(r.signal, 0) << "allocation " << n;
+    if (n == 1) {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.output, "Program too big");
+      continue;
+    }
+    if (r.exit_status == 0) {
+      EXPECT_NE(r.output.find(ended_line), std::string::npos);
+      EXPECT_EQ(lines_of(read_file_bytes(at("out.txt"))).size(),
+                2u * (2 + (1 + 2 + 2) + (1 + 1 + 2)));
+      break;
+    }
+    EXPECT_EQ(r.exit_status, 7) << "allocation " << n << "\n" << r.output << r.errors;
+    EXPECT_EQ(r.output.find(ended_line), std::string::npos) << "allocation " << n;
+  }
+}
 
 }  // namespace
 }  // namespace vornex

@@ -2,7 +2,9 @@
 // on one chosen kind of file fails with a chosen errno, as a failing disk or a network
 // file system would make it fail. Set in the program's environment:
 //
-//   VORNEX_FAULT_CALL   close, write (write and pwrite) or fsync (fsync and fdatasync)
+//   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync), or
+//                       new: the NTH allocation by operator new and every one after it
+//                       fail (std::bad_alloc), as when memory runs out
 //   VORNEX_FAULT_FILE   the calls counted are those on files whose path ends with this
 //                       text; empty: every ordinary file (for close and write, only those
 //                       open for writing) and, for fsync, every folder too
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -160,3 +163,45 @@ int fdatasync(int fd) {
 }
 
 }  // extern "C"
+
+namespace {
+
+long allocations = 0;
+
+void* allocate(std::size_t size) {
+  static const bool failing = std::strcmp(setting("VORNEX_FAULT_CALL"), "new") == 0;
+  static const long first_failing = std::atol(setting("VORNEX_FAULT_NTH"));
+  if (failing && first_failing > 0 && ++allocations >= first_failing) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* p = allocate(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t size) {
+  void* p = allocate(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return allocate(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
