@@ -60,7 +60,9 @@ std::string folder_of(std::string_view name) {
 
 bool sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A folder that may be written but not read cannot be opened to be synced: its new entry
+  // is left to the file system.
+  if (fd < 0) return errno == EACCES;
   // A file system that cannot sync a folder (EINVAL) keeps its entries its own way.
   if (!sync_fd(fd) && errno != EINVAL) {
     const int error = errno;
@@ -78,7 +80,9 @@ bool lock_current_folder() {
   if (::stat(".", &here) != 0) return false;
   if (folder_fd >= 0 && folder_device == here.st_dev && folder_inode == here.st_ino) return true;
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  // A folder that may be written but not listed cannot be opened to lock: it is used
+  // unlocked, as it was before there were locks.
+  if (fd < 0) return errno == EACCES;
   if (!take_lock(fd)) {
     const int error = errno;
     ::close(fd);

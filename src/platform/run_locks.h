@@ -13,7 +13,7 @@
 namespace vornex {
 
 // Locks the current folder. Holding it already is no error. A file system that has no
-// such locks is taken as it is, unlocked.
+// such locks, or a folder that cannot be opened for reading, is taken as it is, unlocked.
 bool lock_current_folder();
 
 // Locks the ordinary file open as `fd` for writing, on a descriptor of its own that stays

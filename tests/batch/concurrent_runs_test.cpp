@@ -238,6 +238,29 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
   }
 }
 
+// A folder that its user may write but not list cannot be opened to be locked: the run
+// goes on there unlocked, as runs did before there were locks.
+TEST_F(ConcurrentRunsTest, FolderThatCannotBeListedIsUsedUnlocked) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
+  const fs::path folder = dir_ / "unlisted";
+  fs::create_directory(folder);
+  write_file_bytes(dir_ / "bank.txt", "Q one\r\n\r\n\r\n");
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir_ / "bank.txt", fs::perms::all);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+  ProgramRun r;
+  r.program = "/usr/bin/setpriv";
+  r.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", VORNEX_BINARY};
+  r.directory = folder;
+  r.input = (dir_ / "bank.txt").string() + "\n1\n1\nout.txt\n";
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(question_lines_of(read_file_bytes(folder / "out.txt")),
+            std::vector<std::string>{padded80("Q one")});
+}
+
 // Names that would make a run take one of its work files for a user's file, or a user's
 // file for a work file. Each row: the files before, the keys, the status and the files
 // after ("" in `after` means the file must not be there).
