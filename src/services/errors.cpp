@@ -112,16 +112,16 @@ void report_unhandled_error() {
 
 void end_program(int status) {
   // The normal end has written out and closed everything before "Program Ended"; what
-  // fails only here can no longer reach the screen, so it goes to standard error and
-  // makes the status its error number.
+  // fails only here can no longer reach the screen, so it goes to standard error, once the
+  // terminal is given back, and makes the status its error number.
   const int16_t lost = close_all_files();
+  sync_display();
+  close_display(screen().frame);
   if (lost != 0 && status == 0) {
     status = lost;
     report_on_standard_error("vornex: Error " + std::to_string(lost) +
                              " while closing files: the files may not hold all that was written");
   }
-  sync_display();
-  close_display(screen().frame);
   if (!display_is_live() && display_output_failed()) {
     report_on_standard_error("vornex: the final screen could not be written to standard output");
     if (status == 0) status = screen_not_written_status;
