@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <exception>
 #include <new>
 
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "services/console.h"
 #include "services/errors.h"
@@ -16,6 +19,22 @@ namespace vornex {
 
 namespace {
 
+// The terminal as the user had it: its modes, the default colours and a visible cursor.
+// Needs no memory.
+void give_terminal_back() {
+  if (terminal_modes().live_output) {
+    static constexpr char reset[] = "\x1b[0m\x1b[?25h";
+    [[maybe_unused]] const auto written = write(STDOUT_FILENO, reset, sizeof reset - 1);
+  }
+  leave_raw_mode();
+}
+
+// Should the run ever reach std::terminate, the user gets the terminal back first.
+[[noreturn]] void end_on_terminate() {
+  give_terminal_back();
+  std::abort();
+}
+
 void main_steps() {
   clear_screen();
   locate(1, 1);
@@ -23,8 +42,11 @@ void main_steps() {
   end_line();
   run_generation_phase();
   end_line();
-  delete_file(work_data_file_name);
-  delete_file(work_index_file_name);
+  delete_work_file(work_data_file_name);
+  delete_work_file(work_index_file_name);
+  // Everything the run wrote is in its files, or its failure is reported, before the
+  // run says it has ended.
+  close_run_files();
   print_text("Program Ended");
   end_line();
   beep(2);
@@ -57,12 +79,14 @@ void run_main_flow() {
 }
 
 int run_program() {
+  std::set_terminate(end_on_terminate);
   try {
     try {
       const ScreenSize size = open_display();
       open_keyboard(STDIN_FILENO, isatty(STDIN_FILENO) == 1);
       open_console(size.rows, size.cols);
     } catch (const std::bad_alloc&) {
+      give_terminal_back();
       static constexpr char text[] = "Program too big";
       [[maybe_unused]] const auto written = write(STDOUT_FILENO, text, sizeof text - 1);
       return 1;
@@ -70,6 +94,13 @@ int run_program() {
     run_main_flow();
   } catch (const ProgramEnded& end) {
     return end.status;
+  } catch (const std::bad_alloc&) {
+    // No memory even for the trap's report or the end: the terminal first, then one line
+    // that needs none.
+    give_terminal_back();
+    static constexpr char text[] = "vornex: out of memory (Error 7)\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, text, sizeof text - 1);
+    return 7;
   }
 }
 

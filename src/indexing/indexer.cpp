@@ -42,9 +42,10 @@ void index_question_bank() {
   int32_t line_count = 0;
   const std::string bank_name = ask_bank_name();
   open_text_input(bank_file, bank_name, bank_buffer_size);
+  claim_work_files(bank_file);
   // Work files left by an earlier run that failed would add its questions to this one's.
-  delete_file_if_present(work_data_file_name);
-  delete_file_if_present(work_index_file_name);
+  delete_work_file_if_present(work_data_file_name);
+  delete_work_file_if_present(work_index_file_name);
 
   while (at_end(bank_file) == false_value) {
     locate(4, 1);

@@ -1,8 +1,11 @@
 #include "indexing/work_files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "services/errors.h"
 #include "services/files.h"
 #include "services/utf8_characters.h"
 
@@ -39,6 +42,28 @@ IndexRecord decode_index_record(const IndexRecordBytes& bytes) {
     return static_cast<int32_t>(bits);
   };
   return IndexRecord{get(0), get(4)};
+}
+
+void claim_work_files(int16_t bank_file) {
+  claim_current_folder();
+  refuse_work_file(bank_file);
+}
+
+void refuse_work_file(int16_t file_number) {
+  if (is_same_file(file_number, work_data_file_name) ||
+      is_same_file(file_number, work_index_file_name)) {
+    raise_error(70);
+  }
+}
+
+void refuse_work_file_name(std::string_view name) {
+  const auto slash = name.rfind('/');
+  const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  if (own != work_data_file_name && own != work_index_file_name) return;
+  if (slash == std::string_view::npos) raise_error(70);
+  std::error_code error;
+  const std::string folder(slash == 0 ? std::string_view("/") : name.substr(0, slash));
+  if (std::filesystem::equivalent(folder, ".", error)) raise_error(70);
 }
 
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length) {

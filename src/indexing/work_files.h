@@ -33,6 +33,18 @@ using IndexRecordBytes = std::array<uint8_t, index_record_length>;
 IndexRecordBytes encode_index_record(const IndexRecord& record);
 IndexRecord decode_index_record(const IndexRecordBytes& bytes);
 
+// Takes the run's hold on the work files before anything touches them: the lock on the
+// current folder, so that no second run uses the same work files meanwhile (error 70 when
+// another run holds it); then error 70 if the open file `bank_file` is one of the work
+// files, which the run would delete or write into.
+void claim_work_files(int16_t bank_file);
+
+// Error 70 when the open file `file_number` is one of the work files (by device and
+// inode, whatever name found it), or when `name` names one in the current folder, whether
+// or not it exists yet: such a file would be deleted at the normal end.
+void refuse_work_file(int16_t file_number);
+void refuse_work_file_name(std::string_view name);
+
 // Opens `name` as records of `record_length` under `file_number` (creating it if
 // missing) and returns the number of whole records plus 1, with the file left open for
 // the caller as after reading it through to its end.

@@ -5,6 +5,7 @@
 #include "papers/run_parameters.h"
 #include "papers/selection.h"
 #include "services/console.h"
+#include "services/files.h"
 
 namespace vornex {
 
@@ -23,6 +24,8 @@ void run_generation_phase() {
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);
 
+  // The papers are on stable storage before the screen says they are saved.
+  sync_appended_files();
   end_line();
   print_text("Test papers generated and saved in ");
   print_text(p.output_name);

@@ -47,7 +47,10 @@ void write_question(int32_t position, int32_t question, std::string_view output_
 
 void write_paper(int16_t paper_number, const SelectionTable& table, int32_t questions_per_test,
                  std::string_view output_name) {
+  // The papers never go into a work file, which the normal end deletes.
+  if (paper_number == 1) refuse_work_file_name(output_name);
   open_append(output_file, output_name);
+  if (paper_number == 1) refuse_work_file(output_file);
   locate(8, 1);
   print_text("Generating Test Paper No. :");
   print_number(paper_number);

@@ -118,14 +118,19 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
 
 bool close_channel(std::size_t index) {
   const bool written = write_out(channels[index]);
-  const int error = errno;
-  ::close(channels[index].fd);
+  int error = errno;
+  // The close is where a network or FUSE file system reports writes it could not keep.
+  const bool closed = ::close(channels[index].fd) == 0 || errno == EINTR;
+  if (written && !closed) error = errno;
   channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(index));
   errno = error;
-  return written;
+  return written && closed;
 }
 
-void limit_kept() {
+// False with errno set when a channel closed here lost writes.
+bool limit_kept() {
+  bool written = true;
+  int error = 0;
   std::size_t kept = 0;
   for (const Channel& c : channels) kept += c.kept ? 1 : 0;
   while (kept-- > most_kept) {
@@ -136,8 +141,13 @@ void limit_kept() {
         oldest = i;
       }
     }
-    close_channel(oldest);
+    if (!close_channel(oldest) && written) {
+      written = false;
+      error = errno;
+    }
   }
+  if (!written) errno = error;
+  return written;
 }
 
 }  // namespace
@@ -161,12 +171,12 @@ int buffer_handle(int fd, const std::string& key, bool keep) {
     Channel& c = channels[i];
     if (c.device != st.st_dev || c.inode != st.st_ino) continue;
     if (c.kept) {
-      close_channel(i);
+      if (!close_channel(i)) return -1;
       break;
     }
     // Open twice at once, through two handles with offsets of their own: from now on
     // both write straight through, in the order the program writes.
-    write_out(c);
+    if (!write_out(c)) return -1;
     c.direct = true;
     return fd;
   }
@@ -196,8 +206,7 @@ bool close_buffered(int handle) {
     if (!c.keep || c.direct) return close_channel(i);
     c.kept = true;
     c.last_use = ++use_clock;
-    limit_kept();
-    return true;
+    return limit_kept();
   }
   return true;
 }

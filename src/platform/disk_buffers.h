@@ -29,13 +29,15 @@ int reopen_kept(const std::string& key);
 // Makes `fd`, just opened under `key`, a buffered channel if it is an ordinary file;
 // `keep` says whether a close keeps it. A kept channel of the same file is written out and
 // closed first; if the file is open already through another channel, both then write
-// straight through. -1 with errno set if `fd` cannot be examined.
+// straight through. -1 with errno set if `fd` cannot be examined or the writes gathered
+// for the file before could not be written out.
 int buffer_handle(int fd, const std::string& key, bool keep);
 
 bool is_buffered(int handle);
 
 // A close of a buffered handle: a channel that keeps is kept with its gathered writes;
-// any other is written out and closed. False with errno set when its writes fell short.
+// any other is written out and closed. False with errno set when its writes fell short, or
+// those of a kept channel that had to be closed to make room, or the close itself failed.
 bool close_buffered(int handle);
 
 // Reads at the channel's offset; writes gathered before are seen. -1 with errno set when

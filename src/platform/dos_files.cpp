@@ -230,7 +230,7 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
 
 }  // namespace
 
-int dos_open(std::string_view name, DosAccess access, DosBuffering buffering) {
+int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, DosNameMatch match) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
     const int kept = reopen_kept(handle_key(name, access));
@@ -239,7 +239,7 @@ int dos_open(std::string_view name, DosAccess access, DosBuffering buffering) {
   const std::string exact(name);
   int fd = open_exactly(exact, access);
   if (fd >= 0) return take_handle(fd, name, access, buffering);
-  if (errno != ENOENT) return fail_on_name(errno, name);
+  if (errno != ENOENT || match == DosNameMatch::exact) return fail_on_name(errno, name);
   const auto resolved = resolve_ignoring_case(name, false);
   if (!resolved) return fail_on_name(ENOENT, name);
   fd = open_exactly(*resolved, access);
@@ -253,6 +253,17 @@ int dos_create(std::string_view name, DosBuffering buffering) {
   do {
     fd = ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return fail_on_name(errno, name);
+  return take_handle(fd, name, DosAccess::read_write, buffering);
+}
+
+int dos_create_new(std::string_view name, DosBuffering buffering) {
+  if (holds_nul(name)) return fail(dos_file_not_found);
+  int fd;
+  do {
+    fd = ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) return fail(dos_file_exists);
   if (fd < 0) return fail_on_name(errno, name);
   return take_handle(fd, name, DosAccess::read_write, buffering);
 }
@@ -285,7 +296,10 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
 
 int64_t dos_write(int handle, std::span<const uint8_t> source) {
   if (is_buffered(handle)) {
-    return static_cast<int64_t>(buffered_write(handle, source.data(), source.size()));
+    const std::size_t taken = buffered_write(handle, source.data(), source.size());
+    // A short count tells why: a full disk, a quota or a size limit, or a device error.
+    if (taken < source.size()) last_error = dos_error_of_errno(errno);
+    return static_cast<int64_t>(taken);
   }
   std::size_t taken = 0;
   while (taken < source.size()) {
@@ -295,10 +309,15 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    if (count == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+    if (count == 0) {
+      last_error = dos_disk_full;
+      break;
+    }
+    last_error = dos_error_of_errno(errno);
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
     // Any other failure after part of the data went out still leaves a partial write.
     if (taken > 0) break;
-    return fail(dos_error_of_errno(errno));
+    return -1;
   }
   return static_cast<int64_t>(taken);
 }
@@ -338,7 +357,15 @@ int dos_device_information(int handle) {
   return device ? device_info_character_device : 0;
 }
 
-bool dos_delete(std::string_view name) {
+bool dos_same_file(int handle, std::string_view name) {
+  if (holds_nul(name)) return false;
+  struct stat open_file {};
+  struct stat named {};
+  return ::fstat(handle, &open_file) == 0 && ::stat(std::string(name).c_str(), &named) == 0 &&
+         open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+bool dos_delete(std::string_view name, DosNameMatch match) {
   if (holds_nul(name)) {
     fail(dos_file_not_found);
     return false;
@@ -346,7 +373,7 @@ bool dos_delete(std::string_view name) {
   std::string path(name);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT) {
+    if (errno != ENOENT || match == DosNameMatch::exact) {
       fail_on_name(errno, name);
       return false;
     }

@@ -27,6 +27,8 @@ inline constexpr int dos_no_more_files = 18;
 inline constexpr int dos_write_protected = 19;
 inline constexpr int dos_general_failure = 31;
 inline constexpr int dos_sharing_violation = 32;
+inline constexpr int dos_lock_violation = 33;
+inline constexpr int dos_file_exists = 80;
 // No room left on the disk for data written earlier and held in the disk buffers (DOS's
 // "insufficient disk space"). A write refused outright or in part reports a short count
 // instead.
@@ -48,13 +50,21 @@ enum class DosAccess : uint8_t { read_only, write_only, read_write };
 // at a later call, as dos_disk_full.
 enum class DosBuffering : uint8_t { until_close, kept };
 
+// How a name finds its file: as every name is (its exact spelling, else a unique match
+// regardless of case), or by its exact spelling only, for the program's own files.
+enum class DosNameMatch : uint8_t { any_case, exact };
+
 // Opens an existing file (function 3Dh); returns the handle. A directory is refused
 // with "access denied".
 int dos_open(std::string_view name, DosAccess access,
-             DosBuffering buffering = DosBuffering::until_close);
+             DosBuffering buffering = DosBuffering::until_close,
+             DosNameMatch match = DosNameMatch::any_case);
 // Creates an empty file under the name as given, or empties an existing one, and
 // opens it read/write (function 3Ch).
 int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
+// Creates a new empty file under the name as given and opens it read/write; fails with
+// "file exists" (DOS code 80) when a file of that name is there, which it leaves alone.
+int dos_create_new(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
 bool dos_close(int handle);
 // Writes out every buffer and closes every kept handle; false at a failure.
 bool dos_release_buffers();
@@ -80,9 +90,13 @@ inline constexpr int device_info_character_device = 0x80;
 // translated, so devices need no switch to raw mode.
 int dos_device_information(int handle);
 
+// Whether the open `handle` is the file that `name` names now, by its exact spelling
+// (the same device and inode, so also through links); false when there is no such file.
+bool dos_same_file(int handle, std::string_view name);
+
 // Deletes one file (function 41h). A file with no write permission at all is
 // read-only and is refused with "access denied".
-bool dos_delete(std::string_view name);
+bool dos_delete(std::string_view name, DosNameMatch match = DosNameMatch::any_case);
 
 // The search of find first / find next (functions 4Eh, 4Fh): the ordinary files of
 // the pattern's directory that match its last component, listed at find first.

@@ -15,7 +15,8 @@ volatile std::sig_atomic_t size_changed = 0;
 
 namespace {
 
-constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGXCPU, a CPU time limit reached, ends the run as a break too.
+constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
 
 void on_break(int) {
   break_requested = 1;
@@ -111,6 +112,8 @@ void leave_raw_mode() {
 void install_signal_handlers(bool job_control, bool watch_size) {
   for (int s : break_signals) set_handler(s, on_break);
   set_handler(SIGPIPE, SIG_IGN);
+  // A write past the file size limit then fails, and is reported as a full disk.
+  set_handler(SIGXFSZ, SIG_IGN);
   if (job_control) {
     set_handler(SIGTSTP, on_stop);
     set_handler(SIGCONT, on_continue);

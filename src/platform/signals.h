@@ -40,7 +40,8 @@ bool enter_raw_mode(int fd);
 // Gives back the modes saved by enter_raw_mode.
 void leave_raw_mode();
 
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT set break_requested; SIGPIPE is ignored. With
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGXCPU set break_requested; SIGPIPE and SIGXFSZ
+// are ignored. With
 // `job_control`, Ctrl+Z stops the program cleanly and SIGCONT brings it back; with
 // `watch_size`, SIGWINCH sets size_changed.
 void install_signal_handlers(bool job_control, bool watch_size);

@@ -270,6 +270,10 @@ void close_display(const Frame& frame) {
   drop_job_control();
 }
 
+bool display_output_failed() {
+  return display().broken;
+}
+
 void ring_bell() {
   if (display().live) send("\a");
 }

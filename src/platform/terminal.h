@@ -31,6 +31,8 @@ void sync_display(const Frame& frame);
 // The end: live mode draws the last frame, leaves the cursor at the model's cursor,
 // shows it and gives back the terminal's modes; batch mode writes frame_text(frame).
 void close_display(const Frame& frame);
+// Whether output to the screen was refused (standard output full, closed or gone).
+bool display_output_failed();
 // The terminal's bell (live mode only).
 void ring_bell();
 

@@ -1,5 +1,8 @@
 #include "services/errors.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <new>
 #include <string>
 #include <string_view>
@@ -38,6 +41,18 @@ uint32_t hash_base_name(std::string_view path) {
   uint32_t hash = 2166136261u;
   for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
   return hash;
+}
+
+// One line on standard error, for what the screen can no longer show.
+void report_on_standard_error(std::string line) {
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -96,9 +111,21 @@ void report_unhandled_error() {
 }
 
 void end_program(int status) {
-  close_all_files();
+  // The normal end has written out and closed everything before "Program Ended"; what
+  // fails only here can no longer reach the screen, so it goes to standard error, once the
+  // terminal is given back, and makes the status its error number.
+  const int16_t lost = close_all_files();
   sync_display();
   close_display(screen().frame);
+  if (lost != 0 && status == 0) {
+    status = lost;
+    report_on_standard_error("vornex: Error " + std::to_string(lost) +
+                             " while closing files: the files may not hold all that was written");
+  }
+  if (!display_is_live() && display_output_failed()) {
+    report_on_standard_error("vornex: the final screen could not be written to standard output");
+    if (status == 0) status = screen_not_written_status;
+  }
   throw ProgramEnded{status};
 }
 

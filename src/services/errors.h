@@ -27,6 +27,9 @@ using ErrorTrap = void (*)();
 
 // Exit status of an end by a break request (Ctrl+C or a terminating signal).
 inline constexpr int break_exit_status = 130;
+// Exit status of a batch run whose final screen standard output would not take (EX_IOERR),
+// when the run itself ended well.
+inline constexpr int screen_not_written_status = 74;
 
 // The number of an arithmetic error that happened but was not raised yet; 0 if none.
 extern int16_t pending_arithmetic_error;
@@ -46,7 +49,10 @@ void run_under_error_trap(void (*body)());
 // program with the error number as its exit status.
 [[noreturn]] void report_unhandled_error();
 
-// Closes every open file, gives the terminal back and ends with `status`.
+// Closes every open file, gives the terminal back and ends with `status`. A status of 0
+// becomes the error number of a file that could not be written out or closed, or, in
+// batch mode, screen_not_written_status when the final screen could not be written; either
+// is also told in one line on standard error.
 [[noreturn]] void end_program(int status);
 
 // `count` tones of about a quarter second, each followed by a wait of 8 clock ticks.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <limits>
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/run_locks.h"
 #include "services/console.h"
 #include "services/errors.h"
 
@@ -62,6 +64,14 @@ int16_t error_of_last_dos_call() {
 
 [[noreturn]] void raise_dos_error() {
   raise_error(error_of_last_dos_call());
+}
+
+// The error number of a failed POSIX call of the run's locks and syncs: 70 when another
+// run holds the lock (a lock violation), else as a file call's failure.
+int16_t error_of_errno(int err) {
+  if (err == EWOULDBLOCK) return map_dos_error(dos_lock_violation);
+  const int code = dos_error_of_errno(err);
+  return code == dos_disk_full ? 61 : map_dos_error(code);
 }
 
 OpenFile* find_file(int16_t file_number) {
@@ -205,7 +215,9 @@ void write_out(int16_t file_number, std::string_view text) {
   if (taken < 0) raise_dos_error();
   file.position += taken;
   if (static_cast<std::size_t>(taken) < bytes.size()) {
-    raise_error(file.kind == FileKind::character_device ? 57 : 61);
+    // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
+    // device error by its own number.
+    raise_error(file.kind == FileKind::character_device ? 57 : error_of_last_dos_call());
   }
 }
 
@@ -259,10 +271,26 @@ void open_append(int16_t file_number, std::string_view name) {
 
   file.buffer.resize(1);
   file.handle = dos_open(name, DosAccess::read_write);
-  if (file.handle < 0 && dos_last_error() == dos_file_not_found) file.handle = dos_create(name);
+  // A missing file is created as a new one: a file of that name that another program
+  // created in the meantime is opened as it is, never emptied.
+  bool created = false;
+  for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
+       ++tries) {
+    file.handle = dos_create_new(name);
+    created = file.handle >= 0;
+    if (file.handle < 0 && dos_last_error() == dos_file_exists) {
+      file.handle = dos_open(name, DosAccess::read_write);
+    }
+  }
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
   if (file.kind != FileKind::disk_file) abandon_open(file, 54);
+  // One writer per file: a second run that appends to it at the same time gets 70 here,
+  // before it has written anything.
+  if (!lock_for_appending(file.handle, created ? name : std::string_view{})) {
+    const int16_t number = error_of_errno(errno);
+    abandon_open(file, number);
+  }
 
   // Writing resumes on the first end-of-text mark within the last bytes of the file,
   // or at its end. One read of the span finds the same mark as byte-by-byte reads.
@@ -286,13 +314,18 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
 
   // Records files are the program's own work files: their handles and gathered writes
   // are kept from one open to the next.
+  // They go by their exact names, never by a match regardless of case, so a user's file
+  // whose name differs only in letter case is never taken for one.
   constexpr DosBuffering kept = DosBuffering::kept;
-  file.handle = dos_open(name, DosAccess::read_write, kept);
+  constexpr DosNameMatch exact = DosNameMatch::exact;
+  file.handle = dos_open(name, DosAccess::read_write, kept, exact);
   if (file.handle < 0 && dos_last_error() == dos_file_not_found) {
     file.handle = dos_create(name, kept);
   } else if (file.handle < 0) {
-    file.handle = dos_open(name, DosAccess::write_only, kept);
-    if (file.handle < 0) file.handle = dos_open(name, DosAccess::read_only);
+    file.handle = dos_open(name, DosAccess::write_only, kept, exact);
+    if (file.handle < 0) {
+      file.handle = dos_open(name, DosAccess::read_only, DosBuffering::until_close, exact);
+    }
   }
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
@@ -352,7 +385,7 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   place_record(file, record, source.size());
   const int64_t taken = dos_write(file.handle, source);
   if (taken < 0) raise_dos_error();
-  if (static_cast<std::size_t>(taken) < source.size()) raise_error(61);
+  if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
   file.short_read = false;
 }
 
@@ -409,14 +442,46 @@ void write_out_files() {
   if (!dos_release_buffers()) raise_dos_error();
 }
 
-void close_all_files() {
+int16_t close_all_files() {
+  int16_t failure = 0;
   while (!file_table.empty()) {
     const int handle = file_table.front().handle;
     file_table.erase(file_table.begin());
-    if (handle >= 0 && !dos_close(handle)) break;
+    if (handle >= 0 && !dos_close(handle) && failure == 0) failure = error_of_last_dos_call();
   }
   // Whatever the disk buffers still hold goes to the files now, whatever happened above.
-  dos_release_buffers();
+  if (!dos_release_buffers() && failure == 0) failure = error_of_last_dos_call();
+  if (!release_run_locks() && failure == 0) failure = error_of_errno(errno);
+  return failure;
+}
+
+void close_run_files() {
+  const int16_t failure = close_all_files();
+  if (failure != 0) raise_error(failure);
+}
+
+void delete_work_file(std::string_view name) {
+  if (!dos_delete(name, DosNameMatch::exact)) raise_dos_error();
+}
+
+void delete_work_file_if_present(std::string_view name) {
+  if (!dos_delete(name, DosNameMatch::exact) && dos_last_error() != dos_file_not_found) {
+    raise_dos_error();
+  }
+}
+
+bool is_same_file(int16_t file_number, std::string_view name) {
+  const OpenFile& file = open_file(file_number);
+  return file.handle >= 0 && dos_same_file(file.handle, name);
+}
+
+void claim_current_folder() {
+  if (!lock_current_folder()) raise_error(error_of_errno(errno));
+}
+
+void sync_appended_files() {
+  write_out_files();
+  if (!sync_locked_files()) raise_error(error_of_errno(errno));
 }
 
 }  // namespace vornex

@@ -45,8 +45,30 @@ void delete_file_if_present(std::string_view name);
 // keep their gathered writes from one open to the next). Error 61 when the disk takes less.
 void write_out_files();
 
-// Closes every open file, most recently opened first. A failure stops the closing
-// and raises nothing. Used by end_program.
-void close_all_files();
+// Closes every open file, most recently opened first, writes out what the disk buffers
+// hold and drops the run's locks. Raises nothing: the result is the error number of the
+// first failure, 0 when everything reached its file. Used by end_program.
+int16_t close_all_files();
+
+// As close_all_files, at the normal end, where a failure is still raised.
+void close_run_files();
+
+// The work files go by their exact names in the current folder, never by a match
+// regardless of case. delete_work_file raises 53 when there is no such file.
+void delete_work_file(std::string_view name);
+void delete_work_file_if_present(std::string_view name);
+
+// Whether the open file `file_number` is the file that `name` names now (by its exact
+// spelling): the same file on the same device, under whatever name it was opened.
+bool is_same_file(int16_t file_number, std::string_view name);
+
+// Takes the run's lock on the current folder, held until the program ends. Error 70 when
+// another run holds it.
+void claim_current_folder();
+
+// Writes out what the disk buffers hold and puts every file appended to on stable
+// storage, with the folder entry of each file this run created. A failure raises its
+// error number, as a failed write does.
+void sync_appended_files();
 
 }  // namespace vornex

@@ -145,6 +145,27 @@ TEST_F(DosFilesTest, CreateUsesTheNameAsTypedAndEmptiesAnExistingFile) {
   EXPECT_EQ(dos_last_error(), dos_path_not_found);
 }
 
+// A new file is made only where no file is: one that is there, made by anyone in the
+// meantime, is left whole, and exact names never fall back to a match regardless of case.
+TEST_F(DosFilesTest, CreateNewLeavesAFileThatIsThereAndExactNamesFindOnlyThemselves) {
+  ASSERT_GE(keep(dos_create_new(path("new.txt"))), 0);
+  EXPECT_TRUE(file_exists(path("new.txt")));
+
+  write_file_bytes(path("there.txt"), "papers of another run");
+  EXPECT_EQ(dos_create_new(path("there.txt")), -1);
+  EXPECT_EQ(dos_last_error(), dos_file_exists);
+  EXPECT_EQ(read_file_bytes(path("there.txt")), "papers of another run");
+
+  write_file_bytes(path("kovlab1.dat"), "user's");
+  EXPECT_EQ(dos_open(path("KOVLAB1.DAT"), DosAccess::read_write, DosBuffering::until_close,
+                     DosNameMatch::exact),
+            -1);
+  EXPECT_EQ(dos_last_error(), dos_file_not_found);
+  EXPECT_FALSE(dos_delete(path("KOVLAB1.DAT"), DosNameMatch::exact));
+  EXPECT_EQ(dos_last_error(), dos_file_not_found);
+  EXPECT_EQ(read_file_bytes(path("kovlab1.dat")), "user's");
+}
+
 TEST_F(DosFilesTest, ReadWriteAndSeekWorkAtOffsets) {
   const int fd = keep(dos_create(path("f")));
   const std::string text = "ABCDEFGH";

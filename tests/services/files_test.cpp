@@ -437,12 +437,19 @@ TEST_F(FilesTest, OpensFindExactNamesFirstThenAnyCase) {
   // Two spellings match regardless of case: neither is taken.
   EXPECT_EQ(raised_by([&] { open_text_input(2, path("Bank.Txt"), 128); }), 53);
 
+  // Records files are the program's own work files: only their exact names find them, so
+  // a user's file whose name differs in letter case is never read, written or deleted.
   write_file_bytes(path("kovlab1.dat"), "12345678");
   open_records(1, path("KOVLAB1.DAT"), 8);
   std::vector<uint8_t> record(8);
   read_record(1, record);
-  EXPECT_EQ(text_of(record), "12345678");
-  EXPECT_FALSE(file_exists(path("KOVLAB1.DAT")));
+  EXPECT_EQ(text_of(record), std::string(8, '\0'));
+  write_record(1, 1, record);
+  close_file(1);
+  delete_work_file(path("KOVLAB1.DAT"));
+  EXPECT_EQ(raised_by([&] { delete_work_file(path("KOVLAB1.DAT")); }), 53);
+  delete_work_file_if_present(path("KOVLAB1.DAT"));
+  EXPECT_EQ(read_file_bytes(path("kovlab1.dat")), "12345678");
 }
 
 TEST_F(FilesTest, OnlyTheFirst255CharactersOfANameCount) {

@@ -206,6 +206,8 @@ const SignalCase break_signals[] = {
     {"Sigint", SIGINT, ""},
     {"Sigterm", SIGTERM, ""},
     {"Sighup", SIGHUP, ""},
+    // A CPU time limit reached (RLIMIT_CPU's soft limit) ends the run as a break does.
+    {"Sigxcpu", SIGXCPU, ""},
     {"CtrlC", 0, "\x03"},
 };
 

@@ -1,0 +1,363 @@
+// A second run beside the first, as a teacher with two terminal windows or a shared folder
+// meets it, and names that would make a run take a file for one of its work files. The
+// first run is held at a known point (reading a FIFO bank the test keeps open, or stopped
+// with SIGSTOP while it writes its papers), the second is run to its end, then the first is
+// let go. The second run must end with 70 and leave every file as it was; the first must
+// end normally with papers drawn from its own bank only.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string trap_70 = "An Unexpected Error Has Occurred. Error No. is: 70";
+
+// Every ordinary file under `dir` (not into subfolders) with its bytes.
+std::map<std::string, std::string> files_in(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      files[entry.path().filename().string()] = read_file_bytes(entry.path());
+    }
+  }
+  return files;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The 80-character question lines of a paper file; everything else is a header, a label
+// or an empty line.
+std::vector<std::string> question_lines_of(const std::string& papers) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines_of(papers)) {
+    if (line.empty() || line.starts_with("Test Paper No. ") || line.starts_with("Question No. ")) {
+      continue;
+    }
+    found.push_back(line);
+  }
+  return found;
+}
+
+std::string padded80(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+bool wait_for(const std::function<bool()>& holds, int timeout_ms = 5000) {
+  const int until = monotonic_now_ms() + timeout_ms;
+  while (!holds()) {
+    if (monotonic_now_ms() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Whether process `pid` sleeps in a read of a pipe (the FIFO bank).
+bool reads_a_pipe(pid_t pid) {
+  const fs::path wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  return file_exists(wchan) && read_file_bytes(wchan).find("pipe") != std::string::npos;
+}
+
+class ConcurrentRunsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override {
+    if (fifo_writer_ >= 0) ::close(fifo_writer_);
+    if (first_.pid > 0) {
+      ::kill(first_.pid, SIGKILL);
+      finish_program(first_);
+    }
+    remove_temp_dir(dir_);
+  }
+  fs::path at(const std::string& name) const { return dir_ / name; }
+
+  // Starts the first run on a FIFO bank and feeds it one question; returns once it reads
+  // the FIFO again, with the work folder's lock taken and its work files on disk.
+  void start_first_on_fifo(const fs::path& folder) {
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    ProgramRun r;
+    r.directory = folder;
+    r.input = "fifo\n1\n3\nout1.txt\n";
+    start_program(first_, r);
+    write_input(first_, "");  // the keys go into the pipe now
+    ASSERT_TRUE(wait_for([&] {
+      fifo_writer_ = ::open((folder / "fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return fifo_writer_ >= 0;
+    })) << "the first run never opened its bank";
+    feed_fifo("A one\r\n\r\nA two\r\n\r\n");
+    ASSERT_TRUE(wait_for([&] { return file_exists(folder / "KOVLAB1.IDX"); }));
+    ASSERT_TRUE(wait_for([&] { return reads_a_pipe(first_.pid); }));
+  }
+  void feed_fifo(const std::string& bytes) {
+    ASSERT_EQ(::write(fifo_writer_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  // Lets the first run read the rest of its bank and finish.
+  ProgramResult release_first() {
+    feed_fifo("A three\r\n\r\n\r\n");
+    ::close(fifo_writer_);
+    fifo_writer_ = -1;
+    return finish_program(first_);
+  }
+
+  fs::path dir_;
+  RunningProgram first_;
+  int fifo_writer_ = -1;
+};
+
+const std::set<std::string> first_bank_lines = {padded80("A one"), padded80("A two"),
+                                                padded80("A three")};
+
+// The second run names the folder as the first did, or through a symbolic link.
+struct FolderCase {
+  const char* name;
+  bool through_link;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SecondRunInTheFolder : public ConcurrentRunsTest,
+                             public ::testing::WithParamInterface<FolderCase> {};
+
+TEST_P(SecondRunInTheFolder, Gets70AndTouchesNothing) {
+  write_file_bytes(at("bank2.txt"), "B one\r\n\r\nB two\r\n\r\n\r\n");
+  ASSERT_NO_FATAL_FAILURE(start_first_on_fifo(dir_));
+  const std::map<std::string, std::string> before = files_in(dir_);
+
+  ProgramRun second;
+  second.directory = dir_;
+  if (GetParam().through_link) {
+    second.directory = dir_.string() + "-link";
+    fs::create_directory_symlink(dir_, second.directory);
+  }
+  second.input = "bank2.txt\n1\n3\nout2.txt\n";
+  const ProgramResult r = run_program(second);
+  if (GetParam().through_link) fs::remove(second.directory);
+  EXPECT_EQ(r.exit_status, 70);
+  EXPECT_EQ(r.output,
+            "Vornex Version 0.01\n\nTest Questions file name :bank2.txt\n" + trap_70 + "\n");
+  EXPECT_EQ(files_in(dir_), before);
+
+  const ProgramResult first = release_first();
+  EXPECT_EQ(first.exit_status, 0) << first.output;
+  EXPECT_NE(first.output.find("Program Ended"), std::string::npos);
+  const std::vector<std::string> lines = question_lines_of(read_file_bytes(at("out1.txt")));
+  EXPECT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) EXPECT_TRUE(first_bank_lines.count(line)) << line;
+  EXPECT_FALSE(file_exists(at("out2.txt")));
+  EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
+  EXPECT_FALSE(file_exists(at("KOVLAB1.IDX")));
+}
+
+const FolderCase folder_cases[] = {{"SamePath", false}, {"ThroughASymlink", true}};
+
+INSTANTIATE_TEST_SUITE_P(Folders, SecondRunInTheFolder, ::testing::ValuesIn(folder_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two runs from two folders append to one output file: the second gets 70 at its first
+// paper and writes nothing; the first's papers follow the earlier content, whole.
+TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
+  const fs::path first_folder = dir_ / "first";
+  const fs::path second_folder = dir_ / "second";
+  fs::create_directory(first_folder);
+  fs::create_directory(second_folder);
+  std::string bank;
+  for (int q = 1; q <= 50; ++q) bank += "A question " + std::to_string(q) + "\r\n\r\n";
+  write_file_bytes(first_folder / "bank.txt", bank + "\r\n");
+  write_file_bytes(second_folder / "bank.txt", "B question\r\n\r\n\r\n");
+  const std::string earlier = "Papers of last week\r\n";
+  const fs::path output = dir_ / "shared.txt";
+  write_file_bytes(output, earlier);
+
+  constexpr int papers = 20000;
+  ProgramRun r;
+  r.directory = first_folder;
+  r.input = "bank.txt\n5\n" + std::to_string(papers) + "\n" + output.string() + "\n";
+  r.timeout_ms = 60'000;
+  start_program(first_, r);
+  write_input(first_, "");
+  ASSERT_TRUE(wait_for([&] { return fs::file_size(output) > earlier.size(); }));
+  ::kill(first_.pid, SIGSTOP);
+  const std::string held = read_file_bytes(output);
+
+  ProgramRun second;
+  second.directory = second_folder;
+  second.input = "bank.txt\n1\n1\n" + output.string() + "\n";
+  const ProgramResult r2 = run_program(second);
+  EXPECT_EQ(r2.exit_status, 70) << r2.output;
+  EXPECT_NE(r2.output.find("Output File Name: " + output.string() + "\n" + trap_70),
+            std::string::npos)
+      << r2.output;
+  EXPECT_EQ(read_file_bytes(output), held);
+
+  ::kill(first_.pid, SIGCONT);
+  const ProgramResult first = finish_program(first_);
+  ASSERT_EQ(first.exit_status, 0) << first.output;
+  const std::string all = read_file_bytes(output);
+  ASSERT_EQ(all.substr(0, earlier.size()), earlier);
+  // Every paper whole, in order: its header, then five labelled questions of the bank.
+  const std::vector<std::string> lines = lines_of(all.substr(earlier.size()));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(papers) * (2 + 5 * 4));
+  for (int p = 0; p < papers; ++p) {
+    const std::size_t at = static_cast<std::size_t>(p) * 22;
+    ASSERT_EQ(lines[at], "Test Paper No.  " + std::to_string(p + 1) + " ");
+    for (int i = 0; i < 5; ++i) {
+      const std::size_t q = at + 2 + static_cast<std::size_t>(i) * 4;
+      ASSERT_EQ(lines[q], "Question No.  " + std::to_string(i + 1) + " ");
+      ASSERT_TRUE(lines[q + 1].starts_with("A question ")) << lines[q + 1];
+    }
+  }
+}
+
+// A folder that its user may write but not list cannot be opened to be locked: the run
+// goes on there unlocked, as runs did before there were locks.
+TEST_F(ConcurrentRunsTest, FolderThatCannotBeListedIsUsedUnlocked) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
+  const fs::path folder = dir_ / "unlisted";
+  fs::create_directory(folder);
+  write_file_bytes(dir_ / "bank.txt", "Q one\r\n\r\n\r\n");
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(dir_ / "bank.txt", fs::perms::all);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+  ProgramRun r;
+  r.program = "/usr/bin/setpriv";
+  r.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", VORNEX_BINARY};
+  r.directory = folder;
+  r.input = (dir_ / "bank.txt").string() + "\n1\n1\nout.txt\n";
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  fs::permissions(folder, fs::perms::owner_all);
+  EXPECT_EQ(question_lines_of(read_file_bytes(folder / "out.txt")),
+            std::vector<std::string>{padded80("Q one")});
+}
+
+// Names that would make a run take one of its work files for a user's file, or a user's
+// file for a work file. Each row: the files before, the keys, the status and the files
+// after ("" in `after` means the file must not be there).
+struct NameCase {
+  const char* name;
+  std::map<std::string, std::string> before;
+  std::string keys;
+  int status;
+  std::map<std::string, std::string> after;  // only the files named are checked
+  const char* link_name = nullptr;           // made a symbolic link to KOVLAB1.DAT
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string bank = "Q one\r\n\r\nQ two\r\n\r\n\r\n";
+const std::string user_file = "the user's own file\r\n";
+const std::string work_data = padded80("Q one") + padded80("Q two");
+
+class WorkFileNames : public ConcurrentRunsTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(WorkFileNames, AreNeverMistaken) {
+  const NameCase& c = GetParam();
+  for (const auto& [name, bytes] : c.before) write_file_bytes(at(name), bytes);
+  if (c.link_name != nullptr) fs::create_symlink("KOVLAB1.DAT", at(c.link_name));
+  ProgramRun r;
+  r.directory = dir_;
+  r.input = c.keys;
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, c.status) << result.output;
+  if (c.status == 70) {
+    EXPECT_NE(result.output.find(trap_70), std::string::npos) << result.output;
+  }
+  for (const auto& [name, bytes] : c.after) {
+    if (bytes.empty()) {
+      EXPECT_FALSE(file_exists(at(name))) << name;
+    } else {
+      EXPECT_EQ(file_exists(at(name)) ? read_file_bytes(at(name)) : "(missing)", bytes) << name;
+    }
+  }
+}
+
+const NameCase name_cases[] = {
+    {"UsersLowerCaseFilesAreNotTheWorkFiles",
+     {{"bank.txt", bank}, {"kovlab1.dat", user_file}, {"kovlab1.idx", user_file}},
+     "bank.txt\n1\n1\nout.txt\n",
+     0,
+     {{"kovlab1.dat", user_file},
+      {"kovlab1.idx", user_file},
+      {"KOVLAB1.DAT", ""},
+      {"KOVLAB1.IDX", ""}}},
+    {"OutputNamedAsTheWorkDataFile",
+     {{"bank.txt", bank}},
+     "bank.txt\n1\n1\nKOVLAB1.DAT\n",
+     70,
+     {{"KOVLAB1.DAT", work_data}}},
+    {"OutputNamedAsTheWorkIndexFileInThisFolder",
+     {{"bank.txt", bank}},
+     "bank.txt\n1\n1\n./KOVLAB1.IDX\n",
+     70,
+     {{"KOVLAB1.DAT", work_data}}},
+    {"OutputThatFindsTheWorkFileByLetterCase",
+     {{"bank.txt", bank}},
+     "bank.txt\n1\n1\nkovlab1.dat\n",
+     70,
+     {{"KOVLAB1.DAT", work_data}, {"kovlab1.dat", ""}}},
+    {"OutputThatIsALinkToTheWorkFile",
+     {{"bank.txt", bank}},
+     "bank.txt\n1\n1\npapers.txt\n",
+     70,
+     {{"KOVLAB1.DAT", work_data}},
+     "papers.txt"},
+    {"MissingOutputNamedAsAMissingWorkFile",
+     {{"bank.txt", ""}},
+     "bank.txt\n-1\n1\nKOVLAB1.DAT\n",
+     70,
+     {{"KOVLAB1.DAT", ""}}},
+    {"BankNamedAsTheWorkDataFile",
+     {{"KOVLAB1.DAT", bank}},
+     "KOVLAB1.DAT\n1\n1\nout.txt\n",
+     70,
+     {{"KOVLAB1.DAT", bank}, {"out.txt", ""}}},
+    {"BankNamedAsTheWorkIndexFile",
+     {{"KOVLAB1.IDX", bank}},
+     "KOVLAB1.IDX\n1\n1\nout.txt\n",
+     70,
+     {{"KOVLAB1.IDX", bank}, {"out.txt", ""}}},
+    {"UsersLowerCaseBank",
+     {{"kovlab1.dat", bank}},
+     "kovlab1.dat\n1\n1\nout.txt\n",
+     0,
+     {{"kovlab1.dat", bank}, {"KOVLAB1.DAT", ""}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkFiles, WorkFileNames, ::testing::ValuesIn(name_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vornex

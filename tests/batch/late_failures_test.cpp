@@ -1,0 +1,269 @@
+// Failures that come late or from below: a close, a write or a sync that the system
+// refuses (injected at the system-call edge by the tests' LD_PRELOAD shim), the file size
+// limit, and a standard output that takes nothing. None of them may end with
+// "Program Ended" or status 0, and each is reported with its own error number.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+// Two questions of two lines and one line; the bank ends with a spare empty line.
+const std::string bank = "Q1 first\r\nQ1 second\r\n\r\nQ2 only\r\n\r\n\r\n";
+const std::string keys = "bank.txt\n2\n2\nout.txt\n";
+constexpr const char* saved_line = "Test papers generated and saved in out.txt";
+constexpr const char* ended_line = "Program Ended";
+
+std::string trap(int n) {
+  return "An Unexpected Error Has Occurred. Error No. is: " + std::to_string(n);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Fault {
+  std::string call;  // close, write or fsync
+  std::string file;  // the end of the path of the files counted; empty: any
+  int nth = 0;       // the counted call that fails; 0: none
+  int error = EIO;
+};
+
+class LateFailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_temp_dir();
+    write_file_bytes(at("bank.txt"), bank);
+  }
+  void TearDown() override { remove_temp_dir(dir_); }
+
+  std::filesystem::path at(const std::string& name) const { return dir_ / name; }
+
+  // A whole run with `fault` injected; the shim's log of the counted calls in `log`.
+  ProgramResult run_with(const Fault& fault, std::vector<std::string>* log = nullptr) {
+    const std::filesystem::path log_path = dir_.parent_path() / (dir_.filename().string() + ".log");
+    std::filesystem::remove(log_path);
+    ProgramRun r;
+    r.directory = dir_;
+    r.input = keys;
+    r.environment = {
+        std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM,
+        // The sanitizer build wants its runtime first; the shim only passes calls on.
+        "ASAN_OPTIONS=verify_asan_link_order=0",
+        "VORNEX_FAULT_CALL=" + fault.call,
+        "VORNEX_FAULT_FILE=" + fault.file,
+        "VORNEX_FAULT_NTH=" + std::to_string(fault.nth),
+        "VORNEX_FAULT_ERRNO=" + std::to_string(fault.error),
+        "VORNEX_FAULT_LOG=" + log_path.string(),
+    };
+    ProgramResult result = run_program(r);
+    if (log != nullptr) {
+      *log =
+          file_exists(log_path) ? lines_of(read_file_bytes(log_path)) : std::vector<std::string>{};
+    }
+    std::filesystem::remove(log_path);
+    return result;
+  }
+
+  void clean_up_run() {
+    for (const char* name : {"out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"})
+      std::filesystem::remove(at(name));
+  }
+
+  std::filesystem::path dir_;
+};
+
+bool holds_failed(const std::vector<std::string>& log) {
+  for (const std::string& line : log) {
+    if (line.ends_with(" failed")) return true;
+  }
+  return false;
+}
+
+// EIO (or ENOSPC) at every close of a file open for writing, one close per run, from the
+// first to the last: each is reported by its error number, never as a normal end.
+struct CloseCase {
+  const char* name;
+  int error;
+  int expected;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EveryClose : public LateFailureTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
+  std::vector<std::string> log;
+  const ProgramResult clean = run_with({"close", "", 0}, &log);
+  ASSERT_EQ(clean.exit_status, 0) << clean.output;
+  const int closes = static_cast<int>(log.size());
+  // The work files while indexing, the output for each paper and question, the end.
+  ASSERT_GE(closes, 10);
+  for (int n = 1; n <= closes; ++n) {
+    clean_up_run();
+    const ProgramResult r = run_with({"close", "", n, GetParam().error}, &log);
+    ASSERT_TRUE(holds_failed(log)) << "close " << n;
+    EXPECT_EQ(r.exit_status, GetParam().expected) << "close " << n << ": " << log[n - 1];
+    EXPECT_EQ(r.output.find(ended_line), std::string::npos) << "close " << n << "\n" << r.output;
+    EXPECT_NE(r.output.find(trap(GetParam().expected)), std::string::npos)
+        << "close " << n << ": " << log[n - 1] << "\n"
+        << r.output;
+  }
+}
+
+const CloseCase close_cases[] = {
+    {"Eio", EIO, 57},
+    {"Enospc", ENOSPC, 61},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, EveryClose, ::testing::ValuesIn(close_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One write or sync refused: the error number says why, and "saved" is never shown when
+// the papers may not be on the disk.
+struct SingleFault {
+  const char* name;
+  Fault fault;
+  int expected;
+  bool saved_shown;
+};
+
+void PrintTo(const SingleFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OneFault : public LateFailureTest, public ::testing::WithParamInterface<SingleFault> {};
+
+TEST_P(OneFault, GivesItsErrorNumber) {
+  Fault fault = GetParam().fault;
+  if (fault.file == "<folder>") fault.file = dir_.filename().string();
+  std::vector<std::string> log;
+  const ProgramResult r = run_with(fault, &log);
+  ASSERT_TRUE(holds_failed(log));
+  EXPECT_EQ(r.exit_status, GetParam().expected) << r.output;
+  EXPECT_NE(r.output.find(trap(GetParam().expected)), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(saved_line) != std::string::npos, GetParam().saved_shown) << r.output;
+  EXPECT_EQ(r.output.find(ended_line), std::string::npos) << r.output;
+}
+
+const SingleFault single_faults[] = {
+    {"FirstWorkFileWriteEio", {"write", "/KOVLAB1.DAT", 1, EIO}, 57, false},
+    {"FirstWorkFileWriteEnospc", {"write", "/KOVLAB1.DAT", 1, ENOSPC}, 61, false},
+    {"IndexFileWriteEio", {"write", "/KOVLAB1.IDX", 1, EIO}, 57, false},
+    {"OutputWriteEio", {"write", "/out.txt", 1, EIO}, 57, false},
+    {"OutputWriteEdquot", {"write", "/out.txt", 1, EDQUOT}, 61, false},
+    {"OutputSyncEio", {"fsync", "/out.txt", 1, EIO}, 57, false},
+    {"OutputSyncEnospc", {"fsync", "/out.txt", 1, ENOSPC}, 61, false},
+    {"FolderSyncEio", {"fsync", "<folder>", 1, EIO}, 57, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, OneFault, ::testing::ValuesIn(single_faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The output's data is synced, and its folder entry when this run created it, before the
+// closing message; a file that was there already needs no folder sync.
+TEST_F(LateFailureTest, OutputIsSyncedBeforeTheClosingMessage) {
+  std::vector<std::string> log;
+  ProgramResult r = run_with({"fsync", "", 0}, &log);
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find(saved_line), std::string::npos);
+  const std::string canonical = std::filesystem::canonical(dir_).string();
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"fsync " + canonical + "/out.txt", "fsync " + canonical}));
+
+  std::filesystem::remove(at("KOVLAB1.DAT"));
+  std::filesystem::remove(at("KOVLAB1.IDX"));
+  r = run_with({"fsync", "", 0}, &log);
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(log, (std::vector<std::string>{"fsync " + canonical + "/out.txt"}));
+}
+
+// A file size limit with SIGXFSZ at its default action: the write past it fails like a
+// write to a full disk (61), and the program is not killed by the signal.
+TEST_F(LateFailureTest, FileSizeLimitGives61NotASignal) {
+  ProgramRun r;
+  r.program = "/usr/bin/prlimit";
+  r.arguments = {"--fsize=300", VORNEX_BINARY};
+  r.directory = dir_;
+  r.input = keys;
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exit_status, 61) << result.output;
+  EXPECT_NE(result.output.find(trap(61)), std::string::npos) << result.output;
+  EXPECT_EQ(std::filesystem::file_size(at("out.txt")), 300u);
+}
+
+// Batch mode's final screen into a standard output that takes nothing (/dev/full): a
+// status that says so and one line on standard error. A run that failed keeps its own.
+struct FullOutputCase {
+  const char* name;
+  std::string keys;
+  int expected;
+};
+
+void PrintTo(const FullOutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FullStandardOutput : public LateFailureTest,
+                           public ::testing::WithParamInterface<FullOutputCase> {};
+
+TEST_P(FullStandardOutput, EndsWithAStatusAndOneLine) {
+  ProgramRun r;
+  r.program = "/bin/sh";
+  r.arguments = {"-c", "exec \"$0\" > /dev/full", VORNEX_BINARY};
+  r.directory = dir_;
+  r.input = GetParam().keys;
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, GetParam().expected);
+  EXPECT_EQ(result.errors, "vornex: the final screen could not be written to standard output\n");
+}
+
+const FullOutputCase full_output_cases[] = {
+    {"NormalRun", keys, 74},
+    {"MissingBank", "nothing.txt\n", 53},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, FullStandardOutput, ::testing::ValuesIn(full_output_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Memory that runs out at any point: from the Nth allocation on every one fails. The run
+// never aborts: "Program too big" (status 1) when the start-up cannot get its memory, 7
+// when the run cannot go on, and a normal end only with the papers whole.
+TEST_F(LateFailureTest, MemoryRunningOutNeverAborts) {
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 10'000) << "the run never got through";
+    clean_up_run();
+    const ProgramResult r = run_with({"new", "", n});
+    ASSERT_EQ(r.signal, 0) << "allocation " << n;
+    if (n == 1) {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.output, "Program too big");
+      continue;
+    }
+    if (r.exit_status == 0) {
+      EXPECT_NE(r.output.find(ended_line), std::string::npos);
+      EXPECT_EQ(lines_of(read_file_bytes(at("out.txt"))).size(),
+                2u * (2 + (1 + 2 + 2) + (1 + 1 + 2)));
+      break;
+    }
+    EXPECT_EQ(r.exit_status, 7) << "allocation " << n << "\n" << r.output << r.errors;
+    EXPECT_EQ(r.output.find(ended_line), std::string::npos) << "allocation " << n;
+  }
+}
+
+}  // namespace
+}  // namespace vornex
