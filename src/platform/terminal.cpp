@@ -259,7 +259,6 @@ void close_display(const Frame& frame) {
     std::string out(default_colours);
     append_move(out, std::clamp(frame.cursor_row, 1, std::max(1, std::min(frame.rows, d.rows))),
                 std::clamp(frame.cursor_col, 1, std::max(1, std::min(frame.cols, d.cols))));
-    out += "\x1b[0 q";  // the user's default cursor shape
     out += show_cursor;
     send(out);
   } else {

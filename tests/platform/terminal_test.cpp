@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "support/pty_session.h"
 
 namespace vornex {
 namespace {
@@ -399,7 +400,7 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
     expect_shows(e, expected, "at the end");
     const std::string& out = child.output;
     EXPECT_LT(out.rfind("\x1b[37;40m"), out.rfind("\x1b[0m")) << "the shell keeps grey on black";
-    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "cursor shape given back";
+    EXPECT_FALSE(sets_cursor_shape(out)) << "the cursor shape was never changed";
   }
 }
 

@@ -335,6 +335,16 @@ termios terminal_modes(const PtySession& s) {
   return modes;
 }
 
+bool sets_cursor_shape(std::string_view output) {
+  for (size_t at = output.find("\x1b["); at != std::string_view::npos;
+       at = output.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    while (i < output.size() && output[i] >= '0' && output[i] <= '9') ++i;
+    if (output.substr(i, 2) == " q") return true;
+  }
+  return false;
+}
+
 void expect_terminal_given_back(const PtySession& s) {
   const termios now = terminal_modes(s);
   const termios& before = s.modes_at_start;

@@ -111,6 +111,9 @@ PtyExit wait_exit(PtySession& s, int timeout_ms = 5000);
 // The pty's current modes (read on the master, valid after the program has ended too).
 termios terminal_modes(const PtySession& s);
 
+// True when `output` sets the cursor's shape (DECSCUSR: ESC [, digits, a blank, "q").
+bool sets_cursor_shape(std::string_view output);
+
 // What the shell finds once the program has gone: the modes it had at start, a visible
 // cursor, the normal pen, and the main screen never left. Reports failures through gtest.
 void expect_terminal_given_back(const PtySession& s);
