@@ -42,8 +42,10 @@ std::size_t decode_terminal_key(const std::string& bytes, bool quiet, Key& key) 
   const std::size_t size = bytes.size();
   const unsigned char first = at(0);
   if (first != escape_byte) {
-    if (first == '\r') {
-      key = {KeyKind::enter, first};
+    if (first == '\r' || first == '\n') {
+      // LF too: keys typed before raw mode came through the line discipline, which turns
+      // Enter into LF. Ctrl+J, which sends LF, is Enter as well.
+      key = {KeyKind::enter, '\r'};
     } else if (is_backspace(first)) {
       key = {KeyKind::backspace, first};
     } else {

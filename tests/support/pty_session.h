@@ -26,6 +26,9 @@ struct PtyStart {
   int cols = 80;
   // What the terminal showed before the program started: fed to the emulator first.
   std::string screen_before;
+  // Typed while the terminal is still in its normal (line) mode, before the program starts:
+  // the child waits until the line discipline has a whole line of it ready.
+  std::string typed_before;
 };
 
 // How a child ended.
