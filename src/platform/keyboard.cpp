@@ -173,8 +173,15 @@ KeyWait wait_key(Key& key) {
     const ssize_t got = read(k.fd, buffer, sizeof buffer);
     if (got > 0) {
       k.decoder.feed(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      k.ended = true;  // end of file, or EIO from a terminal that went away
+    } else if (got == 0) {
+      // In raw mode a read never waits, and nothing read need not be the end: an
+      // interrupt key flushes the bytes that poll saw, and its signal is then pending
+      // or taken, which the look at the flag finds. A terminal that hung up says so.
+      const TerminalModes& modes = terminal_modes();
+      const bool polled_read = modes.raw && modes.fd == k.fd;
+      if (!polled_read || (wanted.revents & (POLLHUP | POLLERR)) != 0) k.ended = true;
+    } else if (errno != EINTR && errno != EAGAIN) {
+      k.ended = true;  // EIO from a terminal that went away
     }
   }
 }

@@ -84,7 +84,8 @@ termios raw_modes_of(const termios& modes) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
+  // A read never waits: the key wait waits in poll, where a signal always cuts it short.
+  raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
 }

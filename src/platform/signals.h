@@ -33,7 +33,7 @@ struct TerminalModes {
 TerminalModes& terminal_modes();
 
 // The raw modes made from `modes`: cfmakeraw's flags, but with ISIG kept so Ctrl+C,
-// Ctrl+Z and Ctrl+\ still raise signals; reads return each byte as it comes.
+// Ctrl+Z and Ctrl+\ still raise signals; reads return what has come and never wait.
 termios raw_modes_of(const termios& modes);
 // Saves the modes of terminal `fd` and sets its raw modes. False when `fd` is no terminal.
 bool enter_raw_mode(int fd);

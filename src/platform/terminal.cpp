@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/signals.h"
 
 namespace vornex {
@@ -222,7 +223,9 @@ ScreenSize open_display() {
 
   const bool keyboard_terminal = isatty(STDIN_FILENO) == 1;
   terminal_modes().live_output = d.live;
-  // Handlers first, so that no break can leave the terminal in raw mode.
+  // Handlers first, so that no break can leave the terminal in raw mode; from here on no
+  // break is lost.
+  break_requested = 0;
   install_signal_handlers(d.live || keyboard_terminal, d.live);
   if (keyboard_terminal) enter_raw_mode(STDIN_FILENO);
   return size;

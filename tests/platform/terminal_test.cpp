@@ -356,7 +356,7 @@ int raw_mode_faults(int fd) {
   if ((t.c_lflag & ISIG) == 0) faults |= 1;
   if ((t.c_lflag & (ICANON | ECHO | IEXTEN)) != 0) faults |= 2;
   if ((t.c_iflag & (ICRNL | IXON)) != 0 || (t.c_oflag & OPOST) != 0) faults |= 4;
-  if (t.c_cc[VMIN] != 1 || t.c_cc[VTIME] != 0) faults |= 8;
+  if (t.c_cc[VMIN] != 0 || t.c_cc[VTIME] != 0) faults |= 8;  // reads never wait
   return faults;
 }
 

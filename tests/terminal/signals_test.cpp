@@ -346,6 +346,36 @@ TEST_P(BreakBySignal, InTheMiddleOfThePapersKeepsWholeQuestions) {
 INSTANTIATE_TEST_SUITE_P(Signals, BreakBySignal, ::testing::ValuesIn(break_signals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl+C in the same burst as other keys: the line discipline drops the keys it flushes
+// along with the interrupt, and the break must come through whatever the program was doing
+// when the burst came: waiting at the prompt, or busy indexing right after Enter.
+TEST_F(Signals, CtrlCInOneBurstWithOtherKeysAlwaysEndsTheRun) {
+  write_file_bytes(dir / "bank.txt", make_bank_of(20000).text);
+  constexpr int runs = 20;
+  for (const std::string burst : {"12\x03", "bank.txt\r12\x03"}) {
+    for (int run = 1; run <= runs; ++run) {
+      SCOPED_TRACE("burst " + ::testing::PrintToString(burst) + ", run " + std::to_string(run));
+      PtySession one;
+      PtyStart start;
+      start.directory = dir;
+      start.rows = rows;
+      start_pty_session(one, start);
+      const bool waiting = wait_until(one, [&] {
+        const PtyCursor c = cursor_of(one);
+        return c.row == 3 && c.col == 27 && c.visible;
+      });
+      ASSERT_TRUE(waiting) << screen_text(one);
+      send_keys(one, burst);
+      const PtyExit e = wait_exit(one);
+      EXPECT_TRUE(e.ended) << "still running: the break was lost\n" << screen_text(one);
+      EXPECT_EQ(e.exit_status, 130);
+      expect_terminal_given_back(one);
+      stop_pty_session(one);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // The pid of the program that the job shell runs.
 pid_t child_of(pid_t shell) {
   const std::string path =
