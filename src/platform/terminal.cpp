@@ -177,6 +177,17 @@ Frame clipped(const Frame& frame, int rows, int cols) {
   return part;
 }
 
+// The lowest row holding anything the program wrote; 0 when every row is blank.
+int lowest_written_row(const Frame& frame) {
+  constexpr Cell blank{' ', normal_colour};
+  for (int r = frame.rows; r >= 1; --r) {
+    for (int c = 1; c <= frame.cols; ++c) {
+      if (!(frame.at(r, c) == blank)) return r;
+    }
+  }
+  return 0;
+}
+
 void draw(const Frame& frame) {
   Display& d = display();
   take_job_control_events();
@@ -259,9 +270,16 @@ void close_display(const Frame& frame) {
   d.closed = true;
   if (d.live) {
     draw(frame);
+    // The shell's prompt goes to column 1 of the row below everything the program wrote,
+    // on a fresh row scrolled up when that was the last one.
     std::string out(default_colours);
-    append_move(out, std::clamp(frame.cursor_row, 1, std::max(1, std::min(frame.rows, d.rows))),
-                std::clamp(frame.cursor_col, 1, std::max(1, std::min(frame.cols, d.cols))));
+    const int below = lowest_written_row(d.drawn) + 1;
+    if (below <= d.rows) {
+      append_move(out, below, 1);
+    } else {
+      append_move(out, d.rows, 1);
+      out += '\n';
+    }
     out += show_cursor;
     send(out);
   } else {

@@ -28,8 +28,9 @@ bool display_is_live();
 void refresh_display(const Frame& frame);
 // Draws `frame` now, repainting everything after a resize or a resume (live mode).
 void sync_display(const Frame& frame);
-// The end: live mode draws the last frame, leaves the cursor at the model's cursor,
-// shows it and gives back the terminal's modes; batch mode writes frame_text(frame).
+// The end: live mode draws the last frame, leaves the cursor shown at column 1 of the row
+// below the lowest row written (scrolling once when that is the last row) and gives back
+// the terminal's modes; batch mode writes frame_text(frame).
 void close_display(const Frame& frame);
 // The terminal's bell (live mode only).
 void ring_bell();
