@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/clock.h"
+#include "platform/frame_timer.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 
@@ -89,8 +89,9 @@ constexpr std::string_view default_colours = "\x1b[0m";
 constexpr std::string_view hide_cursor = "\x1b[?25l";
 constexpr std::string_view show_cursor = "\x1b[?25h";
 
-// At most one frame per this many milliseconds from refresh_display.
-constexpr int64_t frame_interval_ms = 16;
+// At most one frame per this many milliseconds from refresh_display; a frame held back is
+// drawn once the interval has passed, at the next write or before a call that may block.
+constexpr int frame_interval_ms = 16;
 
 // Screen sizes taken from the environment beyond this are not believed.
 constexpr long largest_size = 9999;
@@ -116,7 +117,7 @@ struct Display {
   int rows = 25;           // the terminal's size, live mode
   int cols = 80;
   Frame drawn;
-  int64_t last_frame_ms = 0;
+  const Frame* held = nullptr;  // a frame held back by the frame interval, not yet drawn
 };
 
 Display& display() {
@@ -204,8 +205,8 @@ void draw(const Frame& frame) {
     d.cols = size.cols;
     repaint = true;
   }
+  d.held = nullptr;
   if (d.broken) return;
-  d.last_frame_ms = monotonic_ms();
   const bool fits = frame.rows <= d.rows && frame.cols <= d.cols;
   const Frame part = fits ? Frame{} : clipped(frame, d.rows, d.cols);
   const Frame& shown = fits ? frame : part;
@@ -213,6 +214,7 @@ void draw(const Frame& frame) {
   send(frame_difference(repaint ? nullptr : &d.drawn, shown));
   d.drawn = shown;
   d.drawn_any = true;
+  start_frame_interval(frame_interval_ms);
 }
 
 }  // namespace
@@ -231,6 +233,7 @@ ScreenSize open_display() {
   }
   d.rows = size.rows;
   d.cols = size.cols;
+  if (d.live) open_frame_timer();
 
   const bool keyboard_terminal = isatty(STDIN_FILENO) == 1;
   terminal_modes().live_output = d.live;
@@ -252,8 +255,19 @@ void refresh_display(const Frame& frame) {
     if (suspend_requested || resumed) take_job_control_events();
     return;
   }
-  if (d.drawn_any && monotonic_ms() - d.last_frame_ms < frame_interval_ms) return;
+  if (d.drawn_any && !frame_due) {
+    d.held = &frame;
+    return;
+  }
   draw(frame);
+}
+
+void draw_pending_frame() {
+  Display& d = display();
+  if (d.held == nullptr || !frame_due) return;
+  const int saved_errno = errno;
+  draw(*d.held);
+  errno = saved_errno;
 }
 
 void sync_display(const Frame& frame) {
@@ -285,6 +299,7 @@ void close_display(const Frame& frame) {
   } else {
     send(frame_text(frame));
   }
+  if (d.live) close_frame_timer();
   leave_raw_mode();
   drop_job_control();
 }

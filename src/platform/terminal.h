@@ -24,8 +24,13 @@ struct ScreenSize {
 ScreenSize open_display();
 bool display_is_live();
 
-// Draws `frame` if a frame is due (live mode); otherwise does nothing.
+// Draws `frame` if a frame is due (live mode); otherwise holds it back: `frame` must stay
+// alive, and is drawn by the next call that finds a frame due.
 void refresh_display(const Frame& frame);
+// Draws a frame held back once it is due. Called before a system call that may block (a
+// file open, read or write) and again when a signal cut it short, so the screen does not
+// stand stale while the program waits. Keeps errno.
+void draw_pending_frame();
 // Draws `frame` now, repainting everything after a resize or a resume (live mode).
 void sync_display(const Frame& frame);
 // The end: live mode draws the last frame, leaves the cursor shown at column 1 of the row
