@@ -1,6 +1,7 @@
 #include "platform/dos_files.h"
 
 #include "platform/disk_buffers.h"
+#include "platform/terminal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -122,6 +123,7 @@ int open_flags(DosAccess access) {
 int open_exactly(const std::string& path, DosAccess access) {
   int fd;
   do {
+    draw_pending_frame();
     fd = ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
@@ -251,6 +253,7 @@ int dos_create(std::string_view name, DosBuffering buffering) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   int fd;
   do {
+    draw_pending_frame();
     fd = ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail_on_name(errno, name);
@@ -287,6 +290,7 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
     count = buffered_read(handle, destination.data(), destination.size());
   } else {
     do {
+      draw_pending_frame();
       count = ::read(handle, destination.data(), destination.size());
     } while (count < 0 && errno == EINTR);
   }
@@ -303,6 +307,7 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
   }
   std::size_t taken = 0;
   while (taken < source.size()) {
+    draw_pending_frame();
     const ssize_t count = ::write(handle, source.data() + taken, source.size() - taken);
     if (count > 0) {
       taken += static_cast<std::size_t>(count);

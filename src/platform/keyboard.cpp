@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,7 +24,8 @@ constexpr long escape_wait_ms = 50;
 struct Keyboard {
   int fd = -1;
   KeyDecoder decoder;
-  bool ended = false;  // the input gave end of file (or its terminal went away)
+  bool ended = false;           // the input gave end of file (or its terminal went away)
+  bool nothing_queued = false;  // poll saw input in line mode, but none was queued
 };
 
 Keyboard& keyboard() {
@@ -42,8 +44,10 @@ std::size_t decode_terminal_key(const std::string& bytes, bool quiet, Key& key) 
   const std::size_t size = bytes.size();
   const unsigned char first = at(0);
   if (first != escape_byte) {
-    if (first == '\r') {
-      key = {KeyKind::enter, first};
+    if (first == '\r' || first == '\n') {
+      // LF too: keys typed before raw mode came through the line discipline, which turns
+      // Enter into LF. Ctrl+J, which sends LF, is Enter as well.
+      key = {KeyKind::enter, '\r'};
     } else if (is_backspace(first)) {
       key = {KeyKind::backspace, first};
     } else {
@@ -132,6 +136,7 @@ void open_keyboard(int fd, bool from_terminal) {
   k.decoder = KeyDecoder{};
   k.decoder.from_terminal = from_terminal;
   k.ended = false;
+  k.nothing_queued = false;
 }
 
 KeyWait wait_key(Key& key) {
@@ -140,6 +145,7 @@ KeyWait wait_key(Key& key) {
   for (;;) {
     if (k.decoder.take(key, k.ended)) return KeyWait::key;
     if (k.ended || k.fd < 0) return KeyWait::input_ended;
+    take_raw_mode();  // a program started in the background may be in front now
 
     // The signals stay blocked from the look at the flag until ppoll waits, so one that
     // comes in between still cuts the wait short.
@@ -167,12 +173,31 @@ KeyWait wait_key(Key& key) {
       if (k.decoder.take(key, true)) return KeyWait::key;
       continue;
     }
+    const TerminalModes& modes = terminal_modes();
+    const bool polled_read = modes.raw && modes.fd == k.fd;
+    const bool hung_up = (wanted.revents & (POLLHUP | POLLERR)) != 0;
+    if (k.decoder.from_terminal && !polled_read && !hung_up) {
+      // Line mode (raw modes not set yet): a read would wait for a line that someone else
+      // may have taken meanwhile, such as the shell of a program still in the background.
+      // Nothing queued twice running is an end-of-file mark, which the read then takes.
+      int queued = 0;
+      if (ioctl(k.fd, FIONREAD, &queued) == 0 && queued == 0 && !k.nothing_queued) {
+        k.nothing_queued = true;
+        continue;
+      }
+    }
+    k.nothing_queued = false;
     char buffer[4096];
     const ssize_t got = read(k.fd, buffer, sizeof buffer);
     if (got > 0) {
       k.decoder.feed(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      k.ended = true;  // end of file, or EIO from a terminal that went away
+    } else if (got == 0) {
+      // In raw mode a read never waits, and nothing read need not be the end: an
+      // interrupt key flushes the bytes that poll saw, and its signal is then pending
+      // or taken, which the look at the flag finds. A terminal that hung up says so.
+      if (!polled_read || hung_up) k.ended = true;
+    } else if (errno != EINTR && errno != EAGAIN) {
+      k.ended = true;  // EIO from a terminal that went away
     }
   }
 }

@@ -26,8 +26,9 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-// Turns key bytes into keys. From a terminal, escape sequences are keys of their own;
-// from a pipe or file, every byte is a key and CR, LF or CR LF is one Enter.
+// Turns key bytes into keys. From a terminal, escape sequences are keys of their own and
+// CR and LF are each Enter; from a pipe or file, every byte is a key and CR, LF or CR LF is
+// one Enter.
 struct KeyDecoder {
   bool from_terminal = false;
   std::string bytes;            // received, not yet decoded

@@ -54,6 +54,22 @@ void write_quietly(int fd, const char* text, std::size_t size) {
   }
 }
 
+// The program's process group is the terminal's foreground group, or the terminal is not
+// the program's controlling one: setting its modes will not stop the program with SIGTTOU.
+bool holds_terminal(int fd) {
+  const pid_t front = tcgetpgrp(fd);
+  return front < 0 || front == getpgrp();
+}
+
+// Sets terminal modes. A program moved to the background meanwhile is stopped by SIGTTOU,
+// and the SIGCONT that brings it back cuts the call short: it is made again.
+bool set_modes(int fd, const termios& wanted) {
+  for (;;) {
+    if (tcsetattr(fd, TCSADRAIN, &wanted) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
 // Ctrl+Z: the user's shell gets the terminal as it was, then the process stops here
 // until SIGCONT.
 void stop_now() {
@@ -62,8 +78,9 @@ void stop_now() {
     static constexpr char reset[] = "\x1b[0m\x1b[?25h";
     write_quietly(STDOUT_FILENO, reset, sizeof reset - 1);
   }
-  // The modes stay marked raw: the resume sets them again.
-  if (modes.raw) tcsetattr(modes.fd, TCSADRAIN, &modes.saved);
+  // The modes stay wanted: the resume sets them again, once the program is in front.
+  if (modes.raw) set_modes(modes.fd, modes.saved);
+  modes.raw = false;
   set_handler(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   set_handler(SIGTSTP, on_stop);
@@ -85,7 +102,8 @@ termios raw_modes_of(const termios& modes) {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
+  // A read never waits: the key wait waits in poll, where a signal always cuts it short.
+  raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
@@ -95,17 +113,27 @@ bool enter_raw_mode(int fd) {
   termios found{};
   if (tcgetattr(fd, &found) != 0) return false;
   modes.fd = fd;
+  modes.wanted = true;
+  take_raw_mode();
+  return true;
+}
+
+void take_raw_mode() {
+  TerminalModes& modes = terminal_modes();
+  if (!modes.wanted || modes.raw || !holds_terminal(modes.fd)) return;
+  termios found{};
+  if (tcgetattr(modes.fd, &found) != 0) return;
   modes.saved = found;
   modes.raw_modes = raw_modes_of(found);
-  if (tcsetattr(fd, TCSADRAIN, &modes.raw_modes) != 0) return false;
+  if (!set_modes(modes.fd, modes.raw_modes)) return;
   modes.raw = true;
-  return true;
 }
 
 void leave_raw_mode() {
   TerminalModes& modes = terminal_modes();
+  modes.wanted = false;
   if (!modes.raw) return;
-  tcsetattr(modes.fd, TCSADRAIN, &modes.saved);
+  set_modes(modes.fd, modes.saved);
   modes.raw = false;
 }
 
@@ -135,8 +163,13 @@ void take_job_control_events() {
   if (resumed) {
     resumed = 0;
     TerminalModes& modes = terminal_modes();
-    // The shell may have changed the modes while the program was stopped.
-    if (modes.raw) tcsetattr(modes.fd, TCSADRAIN, &modes.raw_modes);
+    // The shell may have changed the modes while the program was stopped; a program that
+    // is still in the background sets them when it is brought to the front.
+    if (modes.raw) {
+      if (holds_terminal(modes.fd)) set_modes(modes.fd, modes.raw_modes);
+    } else {
+      take_raw_mode();
+    }
     modes.repaint_needed = true;
   }
 }

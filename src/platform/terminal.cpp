@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/clock.h"
 #include "platform/colour_choice.h"
+#include "platform/frame_timer.h"
+#include "platform/keyboard.h"
 #include "platform/signals.h"
 
 namespace vornex {
@@ -89,8 +90,9 @@ constexpr std::string_view default_colours = "\x1b[0m";
 constexpr std::string_view hide_cursor = "\x1b[?25l";
 constexpr std::string_view show_cursor = "\x1b[?25h";
 
-// At most one frame per this many milliseconds from refresh_display.
-constexpr int64_t frame_interval_ms = 16;
+// At most one frame per this many milliseconds from refresh_display; a frame held back is
+// drawn once the interval has passed, at the next write or before a call that may block.
+constexpr int frame_interval_ms = 16;
 
 // Screen sizes taken from the environment beyond this are not believed.
 constexpr long largest_size = 9999;
@@ -116,7 +118,7 @@ struct Display {
   int rows = 25;           // the terminal's size, live mode
   int cols = 80;
   Frame drawn;
-  int64_t last_frame_ms = 0;
+  const Frame* held = nullptr;  // a frame held back by the frame interval, not yet drawn
 };
 
 Display& display() {
@@ -177,6 +179,17 @@ Frame clipped(const Frame& frame, int rows, int cols) {
   return part;
 }
 
+// The lowest row holding anything the program wrote; 0 when every row is blank.
+int lowest_written_row(const Frame& frame) {
+  constexpr Cell blank{' ', normal_colour};
+  for (int r = frame.rows; r >= 1; --r) {
+    for (int c = 1; c <= frame.cols; ++c) {
+      if (!(frame.at(r, c) == blank)) return r;
+    }
+  }
+  return 0;
+}
+
 void draw(const Frame& frame) {
   Display& d = display();
   take_job_control_events();
@@ -193,8 +206,8 @@ void draw(const Frame& frame) {
     d.cols = size.cols;
     repaint = true;
   }
+  d.held = nullptr;
   if (d.broken) return;
-  d.last_frame_ms = monotonic_ms();
   const bool fits = frame.rows <= d.rows && frame.cols <= d.cols;
   const Frame part = fits ? Frame{} : clipped(frame, d.rows, d.cols);
   const Frame& shown = fits ? frame : part;
@@ -202,6 +215,7 @@ void draw(const Frame& frame) {
   send(frame_difference(repaint ? nullptr : &d.drawn, shown));
   d.drawn = shown;
   d.drawn_any = true;
+  start_frame_interval(frame_interval_ms);
 }
 
 }  // namespace
@@ -220,10 +234,13 @@ ScreenSize open_display() {
   }
   d.rows = size.rows;
   d.cols = size.cols;
+  if (d.live) open_frame_timer();
 
   const bool keyboard_terminal = isatty(STDIN_FILENO) == 1;
   terminal_modes().live_output = d.live;
-  // Handlers first, so that no break can leave the terminal in raw mode.
+  // Handlers first, so that no break can leave the terminal in raw mode; from here on no
+  // break is lost.
+  break_requested = 0;
   install_signal_handlers(d.live || keyboard_terminal, d.live);
   if (keyboard_terminal) enter_raw_mode(STDIN_FILENO);
   return size;
@@ -239,8 +256,19 @@ void refresh_display(const Frame& frame) {
     if (suspend_requested || resumed) take_job_control_events();
     return;
   }
-  if (d.drawn_any && monotonic_ms() - d.last_frame_ms < frame_interval_ms) return;
+  if (d.drawn_any && !frame_due) {
+    d.held = &frame;
+    return;
+  }
   draw(frame);
+}
+
+void draw_pending_frame() {
+  Display& d = display();
+  if (d.held == nullptr || !frame_due) return;
+  const int saved_errno = errno;
+  draw(*d.held);
+  errno = saved_errno;
 }
 
 void sync_display(const Frame& frame) {
@@ -257,15 +285,22 @@ void close_display(const Frame& frame) {
   d.closed = true;
   if (d.live) {
     draw(frame);
+    // The shell's prompt goes to column 1 of the row below everything the program wrote,
+    // on a fresh row scrolled up when that was the last one.
     std::string out(default_colours);
-    append_move(out, std::clamp(frame.cursor_row, 1, std::max(1, std::min(frame.rows, d.rows))),
-                std::clamp(frame.cursor_col, 1, std::max(1, std::min(frame.cols, d.cols))));
-    out += "\x1b[0 q";  // the user's default cursor shape
+    const int below = lowest_written_row(d.drawn) + 1;
+    if (below <= d.rows) {
+      append_move(out, below, 1);
+    } else {
+      append_move(out, d.rows, 1);
+      out += '\n';
+    }
     out += show_cursor;
     send(out);
   } else {
     send(frame_text(frame));
   }
+  if (d.live) close_frame_timer();
   leave_raw_mode();
   drop_job_control();
 }

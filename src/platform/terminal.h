@@ -24,12 +24,18 @@ struct ScreenSize {
 ScreenSize open_display();
 bool display_is_live();
 
-// Draws `frame` if a frame is due (live mode); otherwise does nothing.
+// Draws `frame` if a frame is due (live mode); otherwise holds it back: `frame` must stay
+// alive, and is drawn by the next call that finds a frame due.
 void refresh_display(const Frame& frame);
+// Draws a frame held back once it is due. Called before a system call that may block (a
+// file open, read or write) and again when a signal cut it short, so the screen does not
+// stand stale while the program waits. Keeps errno.
+void draw_pending_frame();
 // Draws `frame` now, repainting everything after a resize or a resume (live mode).
 void sync_display(const Frame& frame);
-// The end: live mode draws the last frame, leaves the cursor at the model's cursor,
-// shows it and gives back the terminal's modes; batch mode writes frame_text(frame).
+// The end: live mode draws the last frame, leaves the cursor shown at column 1 of the row
+// below the lowest row written (scrolling once when that is the last row) and gives back
+// the terminal's modes; batch mode writes frame_text(frame).
 void close_display(const Frame& frame);
 // Whether output to the screen was refused (standard output full, closed or gone).
 bool display_output_failed();

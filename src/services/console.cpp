@@ -141,7 +141,6 @@ void open_console(int rows, int cols, int cursor_row, int cursor_col) {
   s.frame.cursor_col = std::clamp(cursor_col, 1, cols);
   s.frame.cursor_visible = false;
   s.wrap_pending = false;
-  break_requested = 0;
 }
 
 void clear_screen() {

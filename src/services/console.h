@@ -26,7 +26,8 @@ struct Screen {
 Screen& screen();
 
 // Sets up an empty screen of rows x cols with the cursor at (cursor_row, cursor_col),
-// hidden, and clears the break request.
+// hidden. The break request is left as it is: one that came since the break signals were
+// installed still ends the program at the first check point.
 void open_console(int rows, int cols, int cursor_row = 1, int cursor_col = 1);
 
 void clear_screen();

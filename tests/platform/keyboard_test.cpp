@@ -55,7 +55,7 @@ TEST(KeyDecoderTest, TerminalKeys) {
   const std::string many_parameters = "\x1b[" + std::string(300, '1') + ";5~";
   const DecodeCase cases[] = {
       {"plain characters", {"aZ~"}, {ch('a'), ch('Z'), ch('~')}},
-      {"CR is Enter, LF is code 10", {"\r\n"}, {enter, ch(10)}},
+      {"CR and LF are Enter each", {"\r\n\n"}, {enter, enter, enter}},
       {"DEL and BS are backspace", {"\x7f\x08"}, {backspace(0x7f), backspace(0x08)}},
       {"control codes are characters", {"\x03\t"}, {ch(3), ch('\t')}},
       {"high bytes one key each", {"\xc3\xa9"}, {ch(0xc3), ch(0xa9)}},

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "support/pty_session.h"
 
 namespace vornex {
 namespace {
@@ -355,7 +356,7 @@ int raw_mode_faults(int fd) {
   if ((t.c_lflag & ISIG) == 0) faults |= 1;
   if ((t.c_lflag & (ICANON | ECHO | IEXTEN)) != 0) faults |= 2;
   if ((t.c_iflag & (ICRNL | IXON)) != 0 || (t.c_oflag & OPOST) != 0) faults |= 4;
-  if (t.c_cc[VMIN] != 1 || t.c_cc[VTIME] != 0) faults |= 8;
+  if (t.c_cc[VMIN] != 0 || t.c_cc[VTIME] != 0) faults |= 8;  // reads never wait
   return faults;
 }
 
@@ -381,6 +382,7 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
       Frame f = sample_frame(size.rows, size.cols);
       sync_display(f);
       f.at(3, 20).code = '7';
+      f.at(size.rows, size.cols).code = ' ';
       f.cursor_col = 2;
       close_display(f);
       termios after{};
@@ -394,12 +396,15 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
     e.feed(child.output);
     Frame expected = sample_frame(c.model_rows, c.model_cols);
     expected.at(3, 20).code = '7';
-    expected.cursor_col = 2;
-    expected.cursor_visible = true;  // given back shown
+    expected.at(c.model_rows, c.model_cols).code = ' ';
+    // Given back shown, below the lowest row written.
+    expected.cursor_row = 4;
+    expected.cursor_col = 1;
+    expected.cursor_visible = true;
     expect_shows(e, expected, "at the end");
     const std::string& out = child.output;
     EXPECT_LT(out.rfind("\x1b[37;40m"), out.rfind("\x1b[0m")) << "the shell keeps grey on black";
-    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos) << "cursor shape given back";
+    EXPECT_FALSE(sets_cursor_shape(out)) << "the cursor shape was never changed";
   }
 }
 
@@ -418,6 +423,9 @@ TEST(LiveDisplayTest, ResizedTerminalGetsWhatFits) {
     f.cursor_row = 20;
     f.cursor_col = 70;
     sync_display(f);
+    for (int r = 5; r <= f.rows; ++r) {
+      for (int c = 1; c <= f.cols; ++c) f.at(r, c).code = ' ';
+    }
     close_display(f);
     return 0;
   });
@@ -426,9 +434,11 @@ TEST(LiveDisplayTest, ResizedTerminalGetsWhatFits) {
   Emulator e(25, 80);
   e.feed(child.output);
   Frame expected = frame_of(10, 40);
-  for (Cell& cell : expected.cells) cell.code = 'B';
-  expected.cursor_row = 10;
-  expected.cursor_col = 40;
+  for (int r = 1; r <= 4; ++r) {
+    for (int c = 1; c <= 40; ++c) expected.at(r, c).code = 'B';
+  }
+  expected.cursor_row = 5;
+  expected.cursor_col = 1;
   expected.cursor_visible = true;
   expect_shows(e, expected, "resized");
   VTermScreenCell cell{};
@@ -478,6 +488,7 @@ TEST(LiveDisplayTest, CtrlZStopsWithTheTerminalGivenBackAndResumeRepaints) {
         }
       }
       const int faults = raw_mode_faults(STDIN_FILENO);
+      f.at(size.rows, size.cols).code = ' ';
       close_display(f);
       return faults;
     });
@@ -508,6 +519,9 @@ TEST(LiveDisplayTest, CtrlZStopsWithTheTerminalGivenBackAndResumeRepaints) {
   Emulator e(25, 80);
   e.feed(child.output);
   Frame expected = sample_frame(25, 80);
+  expected.at(25, 80).code = ' ';
+  expected.cursor_row = 4;
+  expected.cursor_col = 1;
   expected.cursor_visible = true;
   expect_shows(e, expected, "after the resume");
 }

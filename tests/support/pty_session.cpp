@@ -106,6 +106,18 @@ void on_emulator_output(const char* bytes, size_t length, void* user) {
   }
 }
 
+// Writes all of `bytes` to a descriptor that blocks.
+void send_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
 void reap(PtySession& s, int options) {
   if (s.pid <= 0) return;
   int status = 0;
@@ -162,10 +174,15 @@ void start_pty_session(PtySession& s, const PtyStart& start) {
     if (login_tty(slave) != 0) _exit(125);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     reset_signals_for_program();
+    if (!start.typed_before.empty()) {
+      pollfd typed{STDIN_FILENO, POLLIN, 0};
+      poll(&typed, 1, 5000);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   close(slave);
+  send_all(s.master, start.typed_before);
   fcntl(s.master, F_SETFD, FD_CLOEXEC);
   fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
   s.pid = pid;
@@ -333,6 +350,16 @@ termios terminal_modes(const PtySession& s) {
   termios modes{};
   tcgetattr(s.master, &modes);
   return modes;
+}
+
+bool sets_cursor_shape(std::string_view output) {
+  for (size_t at = output.find("\x1b["); at != std::string_view::npos;
+       at = output.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    while (i < output.size() && output[i] >= '0' && output[i] <= '9') ++i;
+    if (output.substr(i, 2) == " q") return true;
+  }
+  return false;
 }
 
 void expect_terminal_given_back(const PtySession& s) {

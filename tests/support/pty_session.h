@@ -26,6 +26,9 @@ struct PtyStart {
   int cols = 80;
   // What the terminal showed before the program started: fed to the emulator first.
   std::string screen_before;
+  // Typed while the terminal is still in its normal (line) mode, before the program starts:
+  // the child waits until the line discipline has a whole line of it ready.
+  std::string typed_before;
 };
 
 // How a child ended.
@@ -110,6 +113,9 @@ void send_signal(PtySession& s, int signal);
 PtyExit wait_exit(PtySession& s, int timeout_ms = 5000);
 // The pty's current modes (read on the master, valid after the program has ended too).
 termios terminal_modes(const PtySession& s);
+
+// True when `output` sets the cursor's shape (DECSCUSR: ESC [, digits, a blank, "q").
+bool sets_cursor_shape(std::string_view output);
 
 // What the shell finds once the program has gone: the modes it had at start, a visible
 // cursor, the normal pen, and the main screen never left. Reports failures through gtest.

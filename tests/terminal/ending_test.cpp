@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,6 +140,127 @@ TEST_F(Ending, WholeRunShowsTheClosingLinesBeepsTwiceAndRemovesTheWorkFiles) {
   EXPECT_EQ(papers.rfind("Test Paper No.  1 \r\n\r\nQuestion No.  1 \r\n", 0), 0u);
   EXPECT_NE(papers.find("Test Paper No.  3 \r\n"), std::string::npos);
 }
+
+// ---- Where the shell's prompt lands --------------------------------------------------------
+
+// A bank of `questions` one-line questions, each closed by a blank line.
+std::string one_line_bank(int questions) {
+  std::string text;
+  for (int q = 1; q <= questions; ++q) text += "Question " + std::to_string(q) + "?\r\n\r\n";
+  return text;
+}
+
+enum class EndingPoint { bank_prompt, output_prompt, indexing, papers };
+
+struct WayOfEnding {
+  const char* name;
+  int rows;  // of the terminal
+  int cols;
+  EndingPoint point;  // where the program is when it ends
+  std::string key;    // typed to end it; empty: `signal` is sent
+  int signal;
+  bool input_gone;  // the keyboard is /dev/null: its end at the first prompt ends the run
+  int status;
+  int last_row;       // the lowest row written, as left on the screen
+  const char* shows;  // what that row starts with
+};
+
+const WayOfEnding ways_of_ending[] = {
+    {"CtrlCAtThePrompt", 25, 80, EndingPoint::output_prompt, "\x03", 0, false, 130, 7,
+     "Output File Name: pap"},
+    {"SigtermAtThePrompt", 25, 80, EndingPoint::bank_prompt, "", SIGTERM, false, 130, 3,
+     "Test Questions file name :ab"},
+    // 190 characters typed at the bank prompt of an 8 x 40 terminal reach its last row: the
+    // end scrolls the screen once, so their last 16 show one row higher.
+    {"CtrlCAtAPromptOnTheLastRow", 8, 40, EndingPoint::bank_prompt, "\x03", 0, false, 130, 7,
+     "xxxxxxxxxxxxxxxx"},
+    {"CtrlCWhileIndexing", 25, 80, EndingPoint::indexing, "\x03", 0, false, 130, 4,
+     "Processing line:"},
+    {"SighupWhileIndexing", 25, 80, EndingPoint::indexing, "", SIGHUP, false, 130, 4,
+     "Processing line:"},
+    {"CtrlCWhileThePapersAreWritten", 25, 80, EndingPoint::papers, "\x03", 0, false, 130, 8,
+     "Generating Test Paper No. :"},
+    {"InputGone", 25, 80, EndingPoint::bank_prompt, "", 0, true, 130, 3,
+     "Test Questions file name :"},
+};
+
+void PrintTo(const WayOfEnding& w, std::ostream* out) {
+  *out << w.name;
+}
+
+struct CleanLineForTheShell : Ending, ::testing::WithParamInterface<WayOfEnding> {};
+
+TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
+  const WayOfEnding& w = GetParam();
+  write_file_bytes(dir / "bank.txt",
+                   one_line_bank(w.point == EndingPoint::indexing ? 300000 : 2000));
+  PtyStart start;
+  start.directory = dir;
+  start.rows = w.rows;
+  start.cols = w.cols;
+  if (w.input_gone) {
+    start.program = "/bin/sh";
+    start.arguments = {"-c", "exec \"$0\" </dev/null", VORNEX_BINARY};
+  }
+  start_pty_session(s, start);
+  ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
+  if (w.point == EndingPoint::bank_prompt && !w.input_gone) {
+    const std::string typed = w.rows < 25 ? std::string(190, 'x') : "ab";
+    send_keys(s, typed);
+    // Every key taken: the cursor behind the last one (the text does not reach past the
+    // last row here).
+    const int behind = 26 + static_cast<int>(typed.size());
+    ASSERT_TRUE(wait_until(s, [&] {
+      const PtyCursor c = cursor_of(s);
+      return c.visible && c.row == 3 + behind / w.cols && c.col == behind % w.cols + 1;
+    })) << screen_text(s);
+  } else if (w.point != EndingPoint::bank_prompt) {
+    answer(3, 27, "bank.txt");
+  }
+  if (w.point == EndingPoint::indexing) {
+    ASSERT_TRUE(wait_row_contains(s, 4, "Processing line:  ")) << screen_text(s);
+  } else if (w.point == EndingPoint::output_prompt || w.point == EndingPoint::papers) {
+    answer(5, 28, "2000");
+    answer(6, 15, "100");
+  }
+  if (w.point == EndingPoint::output_prompt) {
+    ASSERT_TRUE(wait_until(s, [&] { return cursor_of(s).row == 7 && s.cursor_visible; }))
+        << screen_text(s);
+    send_keys(s, "pap");
+    ASSERT_TRUE(wait_row_equals(s, 7, "Output File Name: pap")) << screen_text(s);
+  } else if (w.point == EndingPoint::papers) {
+    answer(7, 19, "papers.txt");
+    const std::string generating = "Generating Test Paper No. : ";
+    ASSERT_TRUE(wait_until(s, [&] {
+      const std::string row = row_text(s, 8);
+      return row.rfind(generating, 0) == 0 && std::atoi(row.c_str() + generating.size()) >= 2;
+    })) << screen_text(s);
+  }
+  if (!w.key.empty()) {
+    send_keys(s, w.key);
+  } else if (w.signal != 0) {
+    send_signal(s, w.signal);
+  }
+  const PtyExit e = wait_exit(s);
+  ASSERT_TRUE(e.ended) << screen_text(s);
+  EXPECT_EQ(e.exit_status, w.status);
+
+  const PtyCursor c = cursor_of(s);
+  EXPECT_EQ(c.row, w.last_row + 1) << screen_text(s);
+  EXPECT_EQ(c.col, 1);
+  EXPECT_EQ(row_text(s, w.last_row).rfind(w.shows, 0), 0u) << screen_text(s);
+  for (int row = w.last_row + 1; row <= w.rows; ++row) {
+    EXPECT_EQ(row_text(s, row), "") << "row " << row << "\n" << screen_text(s);
+  }
+  if (w.rows >= 25) {
+    EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+  }
+  expect_terminal_given_back(s);
+  EXPECT_FALSE(sets_cursor_shape(s.output)) << "the cursor shape was never changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CleanLineForTheShell, ::testing::ValuesIn(ways_of_ending),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornex

@@ -163,6 +163,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       EXPECT_EQ(wait_exit(s).exit_status, 130);
       EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "a");
       return;
+    case 0x0A:  // LF (Ctrl+J) is Enter too
     case 0x0D:  // Enter: "a" is the bank, and "b" waits for the next prompt
       make_bank("a");
       start();

@@ -33,9 +33,12 @@ namespace {
 // This test program, started with job_shell_variable set, is instead a tiny shell: it stays
 // the session leader, runs the program in a process group of its own in the foreground,
 // takes the terminal back when the program stops, and on the line "fg" gives it back and
-// continues the program. It ends with the program's status.
+// continues the program. It ends with the program's status. With job_shell_background set
+// it starts the program in the background, as "vornex &" does, and brings it to the front
+// on the first line "fg".
 
 constexpr const char* job_shell_variable = "VORNEX_TEST_JOB_SHELL";
+constexpr const char* job_shell_background = "VORNEX_TEST_JOB_SHELL_BACKGROUND";
 
 void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -45,19 +48,36 @@ void write_all(int fd, std::string_view text) {
   }
 }
 
+// Reads one line from the terminal (in its line mode).
+std::string read_line() {
+  std::string line;
+  char c = 0;
+  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
+  return line;
+}
+
 int run_job_shell(const char* program) {
   for (int s : {SIGTTOU, SIGTTIN, SIGTSTP, SIGINT, SIGQUIT, SIGHUP}) signal(s, SIG_IGN);
+  const bool background = std::getenv(job_shell_background) != nullptr;
   unsetenv(job_shell_variable);
+  unsetenv(job_shell_background);
   const pid_t child = fork();
   if (child == 0) {
     setpgid(0, 0);
-    tcsetpgrp(STDIN_FILENO, getpid());
+    if (!background) tcsetpgrp(STDIN_FILENO, getpid());
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
   }
   setpgid(child, child);
-  tcsetpgrp(STDIN_FILENO, child);
+  if (background) {
+    while (read_line() != "fg") {
+    }
+    tcsetpgrp(STDIN_FILENO, child);
+    kill(-child, SIGCONT);
+  } else {
+    tcsetpgrp(STDIN_FILENO, child);
+  }
   for (;;) {
     int status = 0;
     if (waitpid(child, &status, WUNTRACED) < 0) return 125;
@@ -66,9 +86,7 @@ int run_job_shell(const char* program) {
     // Stopped: the screen is the shell's now, as after Ctrl+Z at a real shell.
     tcsetpgrp(STDIN_FILENO, getpgrp());
     write_all(STDOUT_FILENO, "\x1b[H\x1b[2J[stopped]\r\n$ ");
-    std::string line;
-    char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') line += c;
+    read_line();
     tcsetpgrp(STDIN_FILENO, child);
     kill(-child, SIGCONT);
   }
@@ -216,13 +234,14 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
 }
 
 struct Signals : PtyProgramTest {
-  void start(bool under_job_shell = false) {
+  void start(bool under_job_shell = false, bool in_background = false) {
     PtyStart start;
     start.directory = dir;
     start.rows = rows;
     if (under_job_shell) {
       start.program = std::filesystem::read_symlink("/proc/self/exe").string();
       start.environment = {std::string(job_shell_variable) + "=" + VORNEX_BINARY};
+      if (in_background) start.environment.push_back(std::string(job_shell_background) + "=1");
     }
     start_pty_session(s, start);
     ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
@@ -328,6 +347,36 @@ TEST_P(BreakBySignal, InTheMiddleOfThePapersKeepsWholeQuestions) {
 INSTANTIATE_TEST_SUITE_P(Signals, BreakBySignal, ::testing::ValuesIn(break_signals),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Ctrl+C in the same burst as other keys: the line discipline drops the keys it flushes
+// along with the interrupt, and the break must come through whatever the program was doing
+// when the burst came: waiting at the prompt, or busy indexing right after Enter.
+TEST_F(Signals, CtrlCInOneBurstWithOtherKeysAlwaysEndsTheRun) {
+  write_file_bytes(dir / "bank.txt", make_bank_of(20000).text);
+  constexpr int runs = 20;
+  for (const std::string burst : {"12\x03", "bank.txt\r12\x03"}) {
+    for (int run = 1; run <= runs; ++run) {
+      SCOPED_TRACE("burst " + ::testing::PrintToString(burst) + ", run " + std::to_string(run));
+      PtySession one;
+      PtyStart start;
+      start.directory = dir;
+      start.rows = rows;
+      start_pty_session(one, start);
+      const bool waiting = wait_until(one, [&] {
+        const PtyCursor c = cursor_of(one);
+        return c.row == 3 && c.col == 27 && c.visible;
+      });
+      ASSERT_TRUE(waiting) << screen_text(one);
+      send_keys(one, burst);
+      const PtyExit e = wait_exit(one);
+      EXPECT_TRUE(e.ended) << "still running: the break was lost\n" << screen_text(one);
+      EXPECT_EQ(e.exit_status, 130);
+      expect_terminal_given_back(one);
+      stop_pty_session(one);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 // The pid of the program that the job shell runs.
 pid_t child_of(pid_t shell) {
   const std::string path =
@@ -375,6 +424,33 @@ TEST_F(Signals, CtrlZGivesTheTerminalBackAndTheResumeRepaints) {
   send_keys(s, "\x03");
   expect_break_end();
   expect_terminal_given_back(s);
+}
+
+// Started in the background the program cannot set the keyboard's modes: it draws, and
+// sets them once "fg" brings it to the front. A whole run then goes as usual.
+TEST_F(Signals, StartedInTheBackgroundTakesTheKeyboardWhenBroughtToTheFront) {
+  write_file_bytes(dir / "bank.txt", make_bank_of(3).text);
+  start(true, true);
+  const termios line_mode = terminal_modes(s);
+  EXPECT_NE(line_mode.c_lflag & ICANON, 0u) << "modes set from the background";
+
+  send_keys(s, "fg\r");
+  ASSERT_TRUE(wait_until(s, [&] { return (terminal_modes(s).c_lflag & (ICANON | ECHO)) == 0; }))
+      << "raw modes never set";
+  ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
+  wait_prompt(3, 27);
+  answer(3, 27, "bank.txt");
+  answer(5, 28, "2");
+  answer(6, 15, "2");
+  answer(7, 19, "papers.txt");
+  const PtyExit e = wait_exit(s, 10000);
+  ASSERT_TRUE(e.ended) << screen_text(s);
+  EXPECT_EQ(e.exit_status, 0) << screen_text(s);
+  EXPECT_EQ(row_text(s, 12), "Program Ended") << screen_text(s);
+  expect_terminal_given_back(s);
+  const PapersFound found = read_papers(read_file_bytes(dir / "papers.txt"), 2);
+  EXPECT_EQ(found.fault, "");
+  EXPECT_EQ(found.papers, 2);
 }
 
 struct ClosedTerminal {

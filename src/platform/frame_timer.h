@@ -1,0 +1,21 @@
+// The live display's frame clock: a one-shot interval timer started after each frame drawn.
+// Its signal marks the next frame due, so the display decides whether to draw by reading a
+// flag rather than the clock, and a program blocked in a system call is woken to draw a
+// frame it held back.
+#pragma once
+
+#include <csignal>
+
+namespace vornex {
+
+// Set by the timer's signal once a frame's interval has passed since the last frame.
+extern volatile std::sig_atomic_t frame_due;
+
+// Installs the timer's signal handler; the first frame is due at once.
+void open_frame_timer();
+// Clears frame_due until `ms` milliseconds from now.
+void start_frame_interval(int ms);
+// Stops the timer; frames are due at once from then on.
+void close_frame_timer();
+
+}  // namespace vornex
