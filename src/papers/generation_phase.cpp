@@ -5,6 +5,7 @@
 #include "papers/run_parameters.h"
 #include "papers/selection.h"
 #include "services/console.h"
+#include "services/files.h"
 
 namespace vornex {
 
@@ -22,6 +23,9 @@ void run_generation_phase() {
     ++paper_number;
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);
+  // The output file keeps its gathered writes from one question to the next: they go to
+  // the file now, and a failure is reported before the papers are called saved.
+  write_out_files();
 
   end_line();
   print_text("Test papers generated and saved in ");

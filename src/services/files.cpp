@@ -257,9 +257,15 @@ void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
   if (!device_name_of(name).empty()) raise_error(54);
 
+  // The output file is this run's alone while it writes papers, so it keeps its handle
+  // and its gathered writes from one open to the next, and its tail is searched in the
+  // copy the disk buffers keep of it.
+  constexpr DosBuffering kept = DosBuffering::kept;
   file.buffer.resize(1);
-  file.handle = dos_open(name, DosAccess::read_write);
-  if (file.handle < 0 && dos_last_error() == dos_file_not_found) file.handle = dos_create(name);
+  file.handle = dos_open(name, DosAccess::read_write, kept);
+  if (file.handle < 0 && dos_last_error() == dos_file_not_found) {
+    file.handle = dos_create(name, kept);
+  }
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
   if (file.kind != FileKind::disk_file) abandon_open(file, 54);
