@@ -141,6 +141,7 @@ bool close_channel(std::size_t index) {
 }
 
 void limit_kept() {
+  if (channels.size() <= most_kept) return;
   std::size_t kept = 0;
   for (const Channel& c : channels) kept += c.kept ? 1 : 0;
   while (kept-- > most_kept) {
@@ -168,20 +169,13 @@ void trim_known(Channel& c) {
   c.known_start += static_cast<int64_t>(drop);
 }
 
-// Brings the known bytes up to date with a write of `size` bytes at `offset`, made when
-// the file was `old_size` bytes long.
-void note_write(Channel& c, int64_t offset, const uint8_t* data, std::size_t size,
-                int64_t old_size) {
+// Keeps the known bytes true through a write of `size` bytes at `offset`. A write apart
+// from them leaves them true as they are; one that overlaps or continues them joins them.
+// Nothing becomes known by a write alone, so files that are only written (the work files
+// while they are filled) copy nothing.
+void note_write(Channel& c, int64_t offset, const uint8_t* data, std::size_t size) {
   const int64_t end = offset + static_cast<int64_t>(size);
-  if (c.known.empty() || offset > known_end(c) || end < c.known_start) {
-    // Apart from the known bytes, which stay as they are, unless the write ends the file:
-    // then its own bytes are the file's end.
-    if (end < old_size) return;
-    const std::size_t from = size > tail_kept ? size - tail_kept : 0;
-    c.known.assign(data + from, data + size);
-    c.known_start = offset + static_cast<int64_t>(from);
-    return;
-  }
+  if (c.known.empty() || offset > known_end(c) || end < c.known_start) return;
   if (offset == known_end(c)) {
     c.known.insert(c.known.end(), data, data + size);
   } else if (offset >= c.known_start && end <= known_end(c)) {
@@ -281,15 +275,12 @@ bool is_buffered(int handle) {
 }
 
 bool close_buffered(int handle) {
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    Channel& c = channels[i];
-    if (c.fd != handle) continue;
-    if (!c.keep || c.direct) return close_channel(i);
-    c.kept = true;
-    c.last_use = ++use_clock;
-    limit_kept();
-    return true;
-  }
+  Channel* c = find(handle);
+  if (c == nullptr) return true;
+  if (!c->keep || c->direct) return close_channel(static_cast<std::size_t>(c - channels.data()));
+  c->kept = true;
+  c->last_use = ++use_clock;
+  limit_kept();
   return true;
 }
 
@@ -325,7 +316,7 @@ std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
   Channel& c = *find(handle);
   if (size == 0) return 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
-  if (!c.direct) note_write(c, c.offset, data, size, c.size());
+  if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
   c.pending.insert(c.pending.end(), data, data + size);

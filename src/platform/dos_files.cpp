@@ -200,9 +200,12 @@ int dos_error_of_errno(int err) {
 
 namespace {
 
-// The key under which a handle is kept between a close and the next open.
-std::string handle_key(std::string_view name, DosAccess access) {
-  std::string key(name);
+// The key under which a handle is kept between a close and the next open. Made in one
+// buffer that every open reuses: the work files and the output are opened for every
+// question.
+const std::string& handle_key(std::string_view name, DosAccess access) {
+  static std::string key;
+  key.assign(name);
   key += static_cast<char>('0' + static_cast<int>(access));
   return key;
 }
