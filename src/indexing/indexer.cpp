@@ -32,7 +32,7 @@ void add_index_record(const IndexRecord& record) {
 
 void show_line_count(int32_t line_count) {
   locate(4, 20);
-  print_number(line_count);
+  print_integer(line_count);
   end_line();
 }
 

@@ -192,6 +192,12 @@ void print_number(Real x) {
   write_with_row_rule(format_number(x));
 }
 
+void print_integer(int64_t n) {
+  check_break();
+  if (pending_arithmetic_error != 0) raise_error(pending_arithmetic_error);
+  write_with_row_rule(format_integer(n));
+}
+
 Real prompt_number(std::string_view prompt) {
   std::string text(prompt);
   text += "? ";

@@ -399,6 +399,10 @@ void write_number(int16_t file_number, Real x) {
   write_out(file_number, format_number(x));
 }
 
+void write_integer(int16_t file_number, int64_t n) {
+  write_out(file_number, format_integer(n));
+}
+
 void end_file_line(int16_t file_number) {
   write_out(file_number, "\r\n");
 }

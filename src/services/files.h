@@ -35,6 +35,8 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
 std::string read_line(int16_t file_number);
 void write_text(int16_t file_number, std::string_view text);
 void write_number(int16_t file_number, Real x);
+// Writes format_integer(n): every digit of a whole number.
+void write_integer(int16_t file_number, int64_t n);
 void end_file_line(int16_t file_number);
 
 void delete_file(std::string_view name);
