@@ -150,6 +150,14 @@ void write_characters(std::string_view text) {
   Frame& f = s.frame;
   if (f.cells.empty()) return;  // no screen to write on
   take_pending_wrap();
+  if (static_cast<std::size_t>(f.cursor_col) + text.size() <= static_cast<std::size_t>(f.cols)) {
+    // The whole text fits before the row's last cell: no wrap, no scroll.
+    Cell* cell = &f.at(f.cursor_row, f.cursor_col);
+    for (const char c : text) *cell++ = Cell{static_cast<uint8_t>(c), normal_colour};
+    f.cursor_col += static_cast<int>(text.size());
+    refresh_display(f);
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     f.at(f.cursor_row, f.cursor_col) = Cell{static_cast<uint8_t>(text[i]), normal_colour};
     if (f.cursor_col < f.cols) {
@@ -196,6 +204,12 @@ void print_integer(int64_t n) {
   check_break();
   if (pending_arithmetic_error != 0) raise_error(pending_arithmetic_error);
   write_with_row_rule(format_integer(n));
+}
+
+void print_count(const CountText& count) {
+  check_break();
+  if (pending_arithmetic_error != 0) raise_error(pending_arithmetic_error);
+  write_with_row_rule(count.text());
 }
 
 Real prompt_number(std::string_view prompt) {

@@ -37,6 +37,26 @@ void print_text(std::string_view text);
 void print_number(Real x);
 // The same for a whole number, written as format_integer(n).
 void print_integer(int64_t n);
+
+// A count that goes up one at a time, held as its number text (format_integer of its
+// value), so that each step changes only the digits that change.
+class CountText {
+ public:
+  void increment();
+  int64_t value() const { return value_; }
+  std::string_view text() const { return {digits_ + start_ - 1, sizeof digits_ - start_ + 1}; }
+
+ private:
+  // The digits end just before the last place, which holds the trailing blank; the place
+  // before the first digit holds the blank of the sign.
+  char digits_[22] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' '};
+  std::size_t start_ = 20;  // the first digit
+  int64_t value_ = 0;
+};
+
+// The same as print_integer(count.value()).
+void print_count(const CountText& count);
 void end_line();
 
 // Writes `prompt` and "? ", reads a line and returns it read as a number.

@@ -18,4 +18,17 @@ std::string format_integer(int64_t n) {
   return std::string(text, end);
 }
 
+void CountText::increment() {
+  ++value_;
+  std::size_t at = sizeof digits_ - 1;  // the trailing blank
+  while (at-- > start_) {
+    if (digits_[at] != '9') {
+      ++digits_[at];
+      return;
+    }
+    digits_[at] = '0';
+  }
+  digits_[--start_] = '1';  // all nines: one digit more
+}
+
 }  // namespace vornex

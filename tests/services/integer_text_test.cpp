@@ -41,6 +41,25 @@ TEST(IntegerText, SameTextAsTheNumberTextUpToSevenDigits) {
   }
 }
 
+TEST(IntegerText, ACountStepByStepHasTheTextOfItsValue) {
+  CountText count;
+  EXPECT_EQ(count.text(), format_integer(0));
+  for (int64_t n = 1; n <= 100'000; ++n) {
+    count.increment();
+    ASSERT_EQ(count.text(), format_integer(n));
+    ASSERT_EQ(count.value(), n);
+  }
+}
+
+TEST(IntegerText, ACountGainsADigitAtEveryPowerOfTen) {
+  CountText count;
+  for (int64_t n = 1; n <= 9'999'999; ++n) count.increment();
+  EXPECT_EQ(count.text(), " 9999999 ");
+  count.increment();
+  EXPECT_EQ(count.text(), " 10000000 ");
+  EXPECT_EQ(count.text(), format_integer(10'000'000));
+}
+
 TEST(IntegerText, ALongerCountCoversTheShorterOneWhereItStood) {
   open_test_console();
   locate(4, 20);
