@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -276,12 +277,12 @@ void open_append(int16_t file_number, std::string_view name) {
   if (size < 0) abandon_open_with_dos_error(file);
   const int64_t start = std::max<int64_t>(0, size - append_search_span);
   if (dos_seek(file.handle, start) < 0) abandon_open_with_dos_error(file);
-  std::array<uint8_t, append_search_span> tail{};
+  std::array<uint8_t, append_search_span> tail;  // only the bytes read are looked at
   const int64_t count = dos_read(file.handle, tail);
   if (count < 0) abandon_open_with_dos_error(file);
-  const auto tail_end = tail.begin() + count;
-  const auto mark = std::find(tail.begin(), tail_end, end_of_text);
-  file.position = mark == tail_end ? size : start + (mark - tail.begin());
+  const void* const mark = std::memchr(tail.data(), end_of_text, static_cast<std::size_t>(count));
+  file.position =
+      mark == nullptr ? size : start + (static_cast<const uint8_t*>(mark) - tail.data());
   if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
   finish_open(std::move(file));
 }
