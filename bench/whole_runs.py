@@ -192,7 +192,7 @@ def main():
                         f"{before_peer} |")
             if calls is None:
                 call_text = "-"
-            elif q * tests >= 1000:
+            elif q * tests > 1000:
                 call_text = f"{calls:,} ({calls / (q * tests):.3f} per question)"
             else:
                 call_text = f"{calls:,} ({calls / max(lines, 1):.4f} per line)"
