@@ -1,6 +1,7 @@
 #include "services/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -229,7 +230,19 @@ std::string prompt_line(std::string_view prompt) {
 }
 
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+  // Eight characters at a time: every line of the bank is looked at, most of them 80
+  // characters long once padded.
+  constexpr uint64_t eight_blanks = 0x2020202020202020;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    if (eight != eight_blanks) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return true;
 }
 
 void check_break() {
