@@ -19,15 +19,16 @@ namespace {
 // Where each drawn value stands: for every value, a list of its slots in increasing
 // order, linked through the slots. Values drawn more than once are noted, since only they
 // can start a redraw. A slot's value and its link lie side by side, since a redraw needs
-// both.
+// both. Groups are found by value in a table indexed by value when the values are few
+// enough for that to cost little memory (`by_value`), otherwise in a hash table; the choice
+// is made once, outside the loop.
+template <bool by_value_table>
 struct Placement {
   struct Group {
     int32_t first = 0;  // 0: no slot holds the value
     int32_t last = 0;
     bool repeated() const { return first != last; }
   };
-  // Groups by value: a table indexed by value when the values are few enough for that to
-  // cost little memory, otherwise a hash table.
   std::vector<Group> by_value;
   std::unordered_map<int32_t, Group> by_hash;
   struct Slot {
@@ -38,15 +39,23 @@ struct Placement {
   std::vector<int32_t> repeated;  // values that reached two slots (some may be back to one)
 
   Placement(int32_t count, int32_t values) : slots(static_cast<std::size_t>(count) + 1) {
-    if (values / 4 <= count) {
+    if constexpr (by_value_table) {
       by_value.resize(static_cast<std::size_t>(values) + 1);
     } else {
       by_hash.reserve(static_cast<std::size_t>(count) * 2);
     }
   }
 
+  void prefetch(int32_t value) {
+    if constexpr (by_value_table) __builtin_prefetch(&by_value[static_cast<std::size_t>(value)]);
+  }
+
   Group& group(int32_t value) {
-    return by_value.empty() ? by_hash[value] : by_value[static_cast<std::size_t>(value)];
+    if constexpr (by_value_table) {
+      return by_value[static_cast<std::size_t>(value)];
+    } else {
+      return by_hash[value];
+    }
   }
 
   // Returns the last slot before `slot` with the same value, or 0.
@@ -133,23 +142,21 @@ class PendingSlots {
   int32_t count_ = 0;
 };
 
-}  // namespace
-
 // The same draws, in the same order, as whole passes of pairwise comparisons: in a pass,
 // slot j takes its value v once, and every later slot equal to v at that moment is
 // redrawn, in slot order; passes repeat until one finds no equal pair. Instead of
 // comparing every pair, a pass visits only the slots j that have a later equal slot, in
 // increasing order, and a redraw adds the slots it makes equal to a later one.
-void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
-  if (questions_per_test < 1) return;
-  Placement placed(questions_per_test, question_total);
+template <bool by_value_table>
+void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
+  Placement<by_value_table> placed(questions_per_test, question_total);
   for (int32_t i = 1; i <= questions_per_test; ++i) placed.add(draw_question(question_total), i);
   PendingSlots pending(questions_per_test);
   std::vector<int32_t> repeated;
   while (!placed.repeated.empty()) {
     repeated.swap(placed.repeated);
     for (int32_t value : repeated) {
-      Placement::Group& g = placed.group(value);
+      const auto& g = placed.group(value);
       if (!g.repeated()) continue;
       placed.repeated.push_back(value);  // still repeated; checked again next pass
       for (int32_t at = g.first; placed.next(at) != 0; at = placed.next(at)) pending.add(at);
@@ -167,6 +174,9 @@ void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questi
         const int32_t after = placed.next(k);
         placed.remove_after(v, prev, k);
         const int32_t w = draw_question(question_total);
+        // The value after this one is known already: its group is fetched while this
+        // redraw is booked.
+        placed.prefetch(next_question(question_total));
         const int32_t before = placed.add(w, k);
         if (w == v) prev = k;
         // k may now have a later equal slot, and the slot of w before k may have gained one.
@@ -178,6 +188,17 @@ void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questi
   }
   for (int32_t i = 1; i <= questions_per_test; ++i) {
     table.slots[static_cast<std::size_t>(i)] = placed.slots[static_cast<std::size_t>(i)].value;
+  }
+}
+
+}  // namespace
+
+void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
+  if (questions_per_test < 1) return;
+  if (question_total / 4 <= questions_per_test) {
+    fill_with<true>(table, question_total, questions_per_test);
+  } else {
+    fill_with<false>(table, question_total, questions_per_test);
   }
 }
 
