@@ -4,6 +4,12 @@
 // handle and their gathered writes between a close and the next open of the same name, so
 // a program that opens and closes them for every record pays for neither.
 //
+// A channel also keeps a copy of some of its file's bytes, as the calls made them: a small
+// file whole once it has been read, a window of a large one, and a file's last bytes while
+// writes continue it. Reads inside the copy ask nothing of the disk; every write keeps it
+// true. This is sound because the files that keep their channels are this run's alone
+// while it runs.
+//
 // What reaches the disk is what the calls asked for, in order. Only a write that needs
 // new disk blocks can find the disk full; such a write goes out at once, with what its file
 // gathered before it, so the disk fills at the same write and holds the same bytes as if
@@ -38,8 +44,9 @@ bool is_buffered(int handle);
 // any other is written out and closed. False with errno set when its writes fell short.
 bool close_buffered(int handle);
 
-// Reads at the channel's offset; writes gathered before are seen. -1 with errno set when
-// gathered writes could not be written first (ENOSPC for a full disk).
+// Reads at the channel's offset, from the kept copy when it holds the bytes; writes
+// gathered before are seen. -1 with errno set when the disk read fails, or when gathered
+// writes in the span read from the disk could not be written first.
 ssize_t buffered_read(int handle, uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
@@ -51,7 +58,8 @@ int64_t buffered_size(int handle);
 // Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
 // or read through another handle). False with errno set when its writes fell short.
 bool release_file(dev_t device, ino_t inode);
-// Writes out and closes every channel; stops at the first failure.
+// Writes out and closes every channel, kept or open; the first failure is the one
+// reported. This is where the gathered writes of the output file reach it at the latest.
 bool release_all();
 
 }  // namespace vornex
