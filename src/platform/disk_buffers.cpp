@@ -32,7 +32,8 @@ struct Write {
 
 struct Channel {
   int fd = -1;
-  std::string key;
+  std::string name;  // as the program opened it, with `access`: what a reopen finds it by
+  int access = 0;
   dev_t device = 0;
   ino_t inode = 0;
   bool keep = false;    // a close keeps the channel
@@ -226,9 +227,9 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 
 }  // namespace
 
-int reopen_kept(const std::string& key) {
+int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    if (c.kept && c.key == key) {
+    if (c.kept && c.access == access && c.name == name) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
@@ -237,7 +238,7 @@ int reopen_kept(const std::string& key) {
   return -1;
 }
 
-int buffer_handle(int fd, const std::string& key, bool keep) {
+int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) return fd;
@@ -257,7 +258,8 @@ int buffer_handle(int fd, const std::string& key, bool keep) {
   }
   Channel c;
   c.fd = fd;
-  c.key = key;
+  c.name = name;
+  c.access = access;
   c.keep = keep;
   c.device = st.st_dev;
   c.inode = st.st_ino;

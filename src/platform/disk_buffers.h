@@ -25,18 +25,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vornex {
 
-// The handle of a channel kept under `key` (the name and access it was opened with),
-// now open again; -1 if there is none.
-int reopen_kept(const std::string& key);
+// The handle of a channel kept for `name` opened with `access` (the name as the program
+// gave it, the access as the caller numbers it), now open again; -1 if there is none.
+int reopen_kept(std::string_view name, int access);
 
-// Makes `fd`, just opened under `key`, a buffered channel if it is an ordinary file;
+// Makes `fd`, just opened as `name` with `access`, a buffered channel if it is an
+// ordinary file;
 // `keep` says whether a close keeps it. A kept channel of the same file is written out and
 // closed first; if the file is open already through another channel, both then write
 // straight through. -1 with errno set if `fd` cannot be examined.
-int buffer_handle(int fd, const std::string& key, bool keep);
+int buffer_handle(int fd, std::string_view name, int access, bool keep);
 
 bool is_buffered(int handle);
 

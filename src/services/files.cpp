@@ -116,8 +116,7 @@ void close_quietly(int handle) {
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
-  const bool wildcard =
-      std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+  const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
   if (name.empty() || wildcard) raise_error(64);
   if (record_length < 1) raise_error(5);
   if (find_file(file_number) != nullptr) raise_error(55);
