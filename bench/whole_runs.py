@@ -1,13 +1,26 @@
 #!/usr/bin/env python3
 """Whole runs of vornex side by side with the yardsticks, on the same generated banks.
 
-    bench/whole_runs.py VORNEX YARDSTICKS_DIR [ROUNDS]
+    bench/whole_runs.py VORNEX YARDSTICKS_DIR [ROUNDS] [--before OLD_VORNEX]
+                        [--banks DIR] [--jobs abcdef] [--no-live]
 
-YARDSTICKS_DIR holds genbank.py, floor.c and peer.py. Every job is run ROUNDS times
-(default 7), the programs taking turns, and the median wall times and the peak resident
-set of vornex are printed as a markdown table with the ratios. Live mode runs vornex in a
+YARDSTICKS_DIR holds genbank.py, floor.c and peer.py (floor.c is built with cc -O2). Every
+job is run ROUNDS times (default 5), the programs taking turns, and the median wall times,
+the ratios and the peak resident set of vornex are printed as markdown tables. With
+--before, an earlier build takes its turn too, so that before and after are measured in
+the same session. --banks keeps the generated banks in DIR for later sessions (the
+20,000,000-line bank takes a minute to generate).
+
+Jobs:
+  (a) 10,000 lines, 10 papers of 100        (b) 1,000,000 lines, 10 papers of 100
+  (c) 32,767 one-line questions, 1 of all   (d) 1,000,000 lines, 1,000 papers of 100
+  (e) indexing alone (1 paper of 1 question), 1,000,000 and 4,000,000 lines
+  (f) 20,000,000 lines, 10 papers of 100
+
+System calls are counted once per job with strace -f -c: per written question for the
+jobs that write many, per bank line for indexing. Live mode runs vornex in a
 pseudo-terminal of 25 x 80 whose output is read as fast as it comes, timed up to the first
-of the two closing tones (which then take their fixed 0.9 s). Run it on a quiet machine.
+of the two closing tones (which then take their fixed 0.9 s); it runs on job (b).
 """
 import os, pty, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -18,23 +31,34 @@ def peak_resident_kib(argv, stdin_bytes, cwd):
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
     return int(proc.stderr.decode().strip().splitlines()[-1])
 
+def system_calls(argv, stdin_bytes, cwd):
+    """The number of system calls argv makes, by strace -f -c; None without strace."""
+    if shutil.which("strace") is None:
+        return None
+    summary = os.path.join(cwd, "strace.txt")
+    subprocess.run(["strace", "-f", "-c", "-o", summary] + argv, input=stdin_bytes, cwd=cwd,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(summary) as f:
+        total = [line for line in f if line.rstrip().endswith("total")]
+    os.remove(summary)
+    return int(total[-1].split()[3]) if total else None
+
 def timed(argv, stdin_bytes=None, cwd=None):
-    """Runs argv; returns (seconds, peak resident KiB of this Python's child)."""
+    """Runs argv; returns its wall time in seconds."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, cwd=cwd, stdin=subprocess.PIPE,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if stdin_bytes is not None:
         proc.stdin.write(stdin_bytes)
     proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
+    _, status, _ = os.wait4(proc.pid, 0)
     seconds = time.perf_counter() - start
-    if proc.returncode != 0:
-        raise SystemExit(f"{argv[0]} failed with status {proc.returncode}")
-    return seconds, usage.ru_maxrss
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise SystemExit(f"{argv[0]} failed with status {os.waitstatus_to_exitcode(status)}")
+    return seconds
 
 def timed_live(vornex, keys, cwd):
-    """Runs vornex in a pseudo-terminal; returns (seconds, peak resident KiB)."""
+    """Runs vornex in a pseudo-terminal; returns its time up to the first closing tone."""
     import fcntl, struct, termios
     start = time.perf_counter()
     pid, fd = pty.fork()
@@ -48,8 +72,6 @@ def timed_live(vornex, keys, cwd):
     while b"\x1b[?25h" not in seen:  # the cursor shown: the first prompt waits
         seen += os.read(fd, 1 << 16)
     os.write(fd, keys.replace(b"\n", b"\r"))
-    # The run's work is done when the closing screen is up and the first tone sounds; the
-    # two tones then take their fixed 0.9 s, which is not the program's speed.
     done = None
     while True:
         try:
@@ -60,74 +82,131 @@ def timed_live(vornex, keys, cwd):
             break
         if done is None and b"\a" in chunk:
             done = time.perf_counter()
-    _, status, usage = os.wait4(pid, 0)
+    os.wait4(pid, 0)
     os.close(fd)
-    return (done or time.perf_counter()) - start, usage.ru_maxrss
+    return (done or time.perf_counter()) - start
+
+def clean(work):
+    for leftover in ("out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"):
+        if os.path.exists(os.path.join(work, leftover)):
+            os.remove(os.path.join(work, leftover))
+
+def option(args, name, default=None):
+    if name in args:
+        i = args.index(name)
+        value = args[i + 1]
+        del args[i:i + 2]
+        return value
+    return default
 
 def main():
-    vornex = os.path.abspath(sys.argv[1])
-    tools = os.path.abspath(sys.argv[2])
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    args = sys.argv[1:]
+    before = option(args, "--before")
+    bank_dir = option(args, "--banks")
+    wanted = option(args, "--jobs", "abcdef")
+    live_wanted = "--no-live" not in args
+    args = [a for a in args if a != "--no-live"]
+    vornex = os.path.abspath(args[0])
+    tools = os.path.abspath(args[1])
+    rounds = int(args[2]) if len(args) > 2 else 5
+    before = os.path.abspath(before) if before else None
     work = tempfile.mkdtemp(prefix="vornex-bench-")
+    bank_dir = os.path.abspath(bank_dir) if bank_dir else work
+    os.makedirs(bank_dir, exist_ok=True)
     try:
         floor = os.path.join(work, "floor")
         subprocess.run(["cc", "-O2", "-o", floor, os.path.join(tools, "floor.c")], check=True)
         peer = os.path.join(tools, "peer.py")
-        banks = {}
-        for lines in (10_000, 1_000_000):
-            path = os.path.join(work, f"bank{lines}.txt")
-            subprocess.run([sys.executable, os.path.join(tools, "genbank.py"), path,
-                            str(lines), "1", "5"], check=True)
-            banks[lines] = path
-        one_line = os.path.join(work, "bank32767.txt")
-        with open(one_line, "w") as f:
-            for i in range(1, 32768):
-                f.write(f"Question {i} of a bank of one-line questions?\n\n")
 
-        jobs = [("10,000 lines, 10 papers of 100", banks[10_000], 100, 10, False),
-                ("1,000,000 lines, 10 papers of 100", banks[1_000_000], 100, 10, True),
-                ("32,767 one-line questions, 1 paper of all", one_line, 32767, 1, False)]
-        print(f"machine: {os.cpu_count()} processors (nproc), {rounds} rounds, medians\n")
-        print("| job | vornex batch | vornex live | floor.c | peer.py | batch / floor | "
-              "batch / peer | live / batch | peak RSS vornex |")
-        print("|---|---|---|---|---|---|---|---|---|")
+        def bank(lines):
+            path = os.path.join(bank_dir, f"bank{lines}.txt")
+            if not os.path.exists(path):
+                subprocess.run([sys.executable, os.path.join(tools, "genbank.py"), path,
+                                str(lines), "1", "5"], check=True)
+            return path
+
+        def one_line_bank():
+            path = os.path.join(bank_dir, "bank32767-one-line.txt")
+            if not os.path.exists(path):
+                with open(path, "w") as f:
+                    for i in range(1, 32768):
+                        f.write(f"Question {i} of a bank of one-line questions?\n\n")
+            return path
+
+        # (letter, name, bank lines or 0 for the one-line bank, Q, TESTS, peer, live)
+        jobs = [("a", "10,000 lines, 10 papers of 100", 10_000, 100, 10, True, False),
+                ("b", "1,000,000 lines, 10 papers of 100", 1_000_000, 100, 10, True, True),
+                ("c", "32,767 one-line questions, 1 paper of all", 0, 32767, 1, True, False),
+                ("d", "1,000,000 lines, 1,000 papers of 100", 1_000_000, 100, 1000, True, False),
+                ("e", "indexing alone, 1,000,000 lines", 1_000_000, 1, 1, False, False),
+                ("e", "indexing alone, 4,000,000 lines", 4_000_000, 1, 1, False, False),
+                ("f", "20,000,000 lines, 10 papers of 100", 20_000_000, 100, 10, True, False)]
+        jobs = [j for j in jobs if j[0] in wanted]
+        print(f"machine: {os.cpu_count()} processors (nproc), {rounds} rounds, medians of "
+              f"alternated runs\n")
+        head = "| job | vornex batch | floor.c | peer.py | batch / floor | batch / peer |"
+        rule = "|---|---|---|---|---|---|"
+        if before:
+            head += " before | before / floor | before / peer |"
+            rule += "---|---|---|"
+        head += " peak RSS | system calls |"
+        rule += "---|---|"
+        print(head)
+        print(rule)
         per_line = {}
-        for name, bank, q, tests, live in jobs:
-            keys = f"{bank}\n{q}\n{tests}\nout.txt\n".encode()
-            runs = {"batch": [], "live": [], "floor": [], "peer": []}
+        live_note = None
+        for letter, name, lines, q, tests, with_peer, live in jobs:
+            path = bank(lines) if lines else one_line_bank()
+            keys = f"{path}\n{q}\n{tests}\nout.txt\n".encode()
+            kinds = ["batch", "floor"] + (["peer"] if with_peer else []) + (
+                ["before"] if before else []) + (["live"] if live and live_wanted else [])
+            runs = {k: [] for k in kinds}
             for _ in range(rounds):
-                for kind in runs:
-                    if kind == "live" and not live:
-                        continue
-                    for leftover in ("out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"):
-                        if os.path.exists(os.path.join(work, leftover)):
-                            os.remove(os.path.join(work, leftover))
+                for kind in kinds:
+                    clean(work)
                     if kind == "batch":
-                        seconds, _ = timed([vornex], keys, cwd=work)
+                        runs[kind].append(timed([vornex], keys, cwd=work))
+                    elif kind == "before":
+                        runs[kind].append(timed([before], keys, cwd=work))
                     elif kind == "live":
-                        seconds, _ = timed_live(vornex, keys, work)
+                        runs[kind].append(timed_live(vornex, keys, work))
                     elif kind == "floor":
-                        seconds, _ = timed([floor, bank, str(q), str(tests), "out.txt"], cwd=work)
+                        runs[kind].append(timed([floor, path, str(q), str(tests), "out.txt"],
+                                                cwd=work))
                     else:
-                        seconds, _ = timed([sys.executable, peer, bank, str(q), str(tests),
-                                            "out.txt"], cwd=work)
-                    runs[kind].append(seconds)
-            for leftover in ("out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"):
-                if os.path.exists(os.path.join(work, leftover)):
-                    os.remove(os.path.join(work, leftover))
+                        runs[kind].append(timed([sys.executable, peer, path, str(q),
+                                                 str(tests), "out.txt"], cwd=work))
+            clean(work)
             rss = peak_resident_kib([vornex], keys, work)
-            med = {k: statistics.median(v) for k, v in runs.items() if v}
-            live_text = f"{med['live']:.3f} s" if "live" in med else "-"
-            live_ratio = f"{med['live'] / med['batch']:.2f}" if "live" in med else "-"
-            print(f"| {name} | {med['batch']:.3f} s | {live_text} | {med['floor']:.3f} s | "
-                  f"{med['peer']:.3f} s | {med['batch'] / med['floor']:.2f} | "
-                  f"{med['batch'] / med['peer']:.2f} | {live_ratio} | {rss / 1024:.1f} MiB |")
-            if bank in banks.values():
-                lines = 10_000 if bank == banks[10_000] else 1_000_000
+            clean(work)
+            calls = system_calls([vornex], keys, work)
+            clean(work)
+            med = {k: statistics.median(v) for k, v in runs.items()}
+            peer_text = f"{med['peer']:.3f} s" if "peer" in med else "-"
+            peer_ratio = f"{med['batch'] / med['peer']:.2f}" if "peer" in med else "-"
+            row = (f"| ({letter}) {name} | {med['batch']:.3f} s | {med['floor']:.3f} s | "
+                   f"{peer_text} | {med['batch'] / med['floor']:.2f} | {peer_ratio} |")
+            if before:
+                before_peer = f"{med['before'] / med['peer']:.2f}" if "peer" in med else "-"
+                row += (f" {med['before']:.3f} s | {med['before'] / med['floor']:.2f} | "
+                        f"{before_peer} |")
+            if calls is None:
+                call_text = "-"
+            elif q * tests > 1000:
+                call_text = f"{calls:,} ({calls / (q * tests):.3f} per question)"
+            else:
+                call_text = f"{calls:,} ({calls / max(lines, 1):.4f} per line)"
+            row += f" {rss / 1024:.1f} MiB | {call_text} |"
+            print(row, flush=True)
+            if lines and q * tests <= 1000:
                 per_line[lines] = med["batch"] / lines
-        print(f"\ntime per bank line: {per_line[10_000] * 1e6:.2f} us at 10,000 lines, "
-              f"{per_line[1_000_000] * 1e6:.2f} us at 1,000,000 lines "
-              f"(ratio {per_line[1_000_000] / per_line[10_000]:.2f})")
+            if "live" in med:
+                live_note = f"live / batch on ({letter}): {med['live'] / med['batch']:.2f}"
+        if per_line:
+            print("\ntime per bank line (jobs of up to 1,000 written questions): " +
+                  ", ".join(f"{per_line[n] * 1e6:.3f} us at {n:,}" for n in sorted(per_line)))
+        if live_note:
+            print(live_note)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -30,16 +30,19 @@ void add_index_record(const IndexRecord& record) {
   close_file(work_file);
 }
 
-void show_line_count(int32_t line_count) {
+// Counts one more line and shows the count. The count is kept as its text, which a line
+// changes in its last digit or few.
+void show_line_count(CountText& line_count) {
+  line_count.increment();
   locate(4, 20);
-  print_number(line_count);
+  print_count(line_count);
   end_line();
 }
 
 }  // namespace
 
 void index_question_bank() {
-  int32_t line_count = 0;
+  CountText line_count;
   const std::string bank_name = ask_bank_name();
   open_text_input(bank_file, bank_name, bank_buffer_size);
   claim_work_files(bank_file);
@@ -60,7 +63,7 @@ void index_question_bank() {
         // The last line of the bank: used unless blank, and the question it ends is kept
         // if it has any line.
         if (!blank) {
-          show_line_count(++line_count);
+          show_line_count(line_count);
           write_record(work_file, r++, line);
         }
         close_file(work_file);
@@ -69,7 +72,7 @@ void index_question_bank() {
         write_out_files();
         return;
       }
-      show_line_count(++line_count);
+      show_line_count(line_count);
       if (blank) break;
       write_record(work_file, r++, line);
     }

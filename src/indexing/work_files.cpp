@@ -71,7 +71,9 @@ int32_t first_free_record(int16_t file_number, std::string_view name, int16_t re
   // The file's size tells where its whole records end. The read just past them comes up
   // short, which leaves the file as a read-through to its end would: the cursor on the
   // first free record, at_end true.
-  std::vector<uint8_t> scratch(static_cast<std::size_t>(record_length));
+  // One scratch record for every call: this runs for every question of the bank.
+  static std::vector<uint8_t> scratch;
+  scratch.resize(static_cast<std::size_t>(record_length));
   read_record(file_number, whole_records(file_number) + 1, scratch);
   return current_record_number(file_number);
 }

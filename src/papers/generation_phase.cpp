@@ -23,8 +23,9 @@ void run_generation_phase() {
     ++paper_number;
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);
-
-  // The papers are on stable storage before the screen says they are saved.
+  // The output file keeps its gathered writes from one question to the next: they go to
+  // the file now and on to stable storage, and a failure is reported before the papers
+  // are called saved.
   sync_appended_files();
   end_line();
   print_text("Test papers generated and saved in ");

@@ -21,10 +21,10 @@ void write_question(int32_t position, int32_t question, std::string_view output_
   open_append(output_file, output_name);
   locate(8, 35);
   print_text("Question No. ");
-  print_number(position);
+  print_integer(position);
   end_line();
   write_text(output_file, "Question No. ");
-  write_number(output_file, position);
+  write_integer(output_file, position);
   end_file_line(output_file);
   close_file(output_file);
 
@@ -53,10 +53,10 @@ void write_paper(int16_t paper_number, const SelectionTable& table, int32_t ques
   if (paper_number == 1) refuse_work_file(output_file);
   locate(8, 1);
   print_text("Generating Test Paper No. :");
-  print_number(paper_number);
+  print_integer(paper_number);
   end_line();
   write_text(output_file, "Test Paper No. ");
-  write_number(output_file, paper_number);
+  write_integer(output_file, paper_number);
   end_file_line(output_file);
   end_file_line(output_file);
   close_file(output_file);

@@ -17,6 +17,13 @@ namespace {
 constexpr std::size_t block_size = 256 * 1024;
 // Kept handles beyond this many are written out and closed, the least recently used first.
 constexpr std::size_t most_kept = 16;
+// A file no larger than this is read whole at its first read and then read from memory;
+// a larger one is read in windows of `read_window` bytes.
+constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
+constexpr int64_t read_window = 4096;
+// The bytes at a file's end that stay known after its writes, so that a search of its tail
+// at the next open asks nothing of the disk.
+constexpr std::size_t tail_kept = 4096;
 
 struct Write {
   uint64_t sequence;  // order among all gathered writes of the process
@@ -25,7 +32,8 @@ struct Write {
 
 struct Channel {
   int fd = -1;
-  std::string key;
+  std::string name;  // as the program opened it, with `access`: what a reopen finds it by
+  int access = 0;
   dev_t device = 0;
   ino_t inode = 0;
   bool keep = false;    // a close keeps the channel
@@ -41,6 +49,10 @@ struct Channel {
   int64_t pending_start = 0;
   std::vector<uint8_t> pending;
   std::vector<Write> writes;
+  // A copy of the file's bytes at [known_start, known_start + known.size()) as the
+  // program's calls made them (gathered writes included): reads inside it need no disk.
+  int64_t known_start = 0;
+  std::vector<uint8_t> known;
 
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
@@ -77,6 +89,7 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   const std::size_t keep = later == c.writes.begin() ? 0 : (later - 1)->end;
   c.writes.erase(later, c.writes.end());
   c.pending.resize(keep);
+  c.known.clear();  // the file no longer holds what the dropped writes said
 }
 
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
@@ -112,7 +125,10 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   }
   c.pending.clear();
   c.writes.clear();
-  if (error != 0) errno = error;
+  if (error != 0) {
+    c.known.clear();
+    errno = error;
+  }
   return error == 0;
 }
 
@@ -129,6 +145,7 @@ bool close_channel(std::size_t index) {
 
 // False with errno set when a channel closed here lost writes.
 bool limit_kept() {
+  if (channels.size() <= most_kept) return true;
   bool written = true;
   int error = 0;
   std::size_t kept = 0;
@@ -150,11 +167,79 @@ bool limit_kept() {
   return written;
 }
 
+int64_t known_end(const Channel& c) {
+  return c.known_start + static_cast<int64_t>(c.known.size());
+}
+
+// Keeps the known bytes of a written file to its last `tail_kept` or so: a file's end is
+// what a later open searches, and the copy must not grow with the file.
+void trim_known(Channel& c) {
+  if (c.known.size() <= 2 * tail_kept) return;
+  const std::size_t drop = c.known.size() - tail_kept;
+  c.known.erase(c.known.begin(), c.known.begin() + static_cast<std::ptrdiff_t>(drop));
+  c.known_start += static_cast<int64_t>(drop);
+}
+
+// Keeps the known bytes true through a write of `size` bytes at `offset`. A write apart
+// from them leaves them true as they are; one that overlaps or continues them joins them.
+// Nothing becomes known by a write alone, so files that are only written (the work files
+// while they are filled) copy nothing.
+void note_write(Channel& c, int64_t offset, const uint8_t* data, std::size_t size) {
+  const int64_t end = offset + static_cast<int64_t>(size);
+  if (c.known.empty() || offset > known_end(c) || end < c.known_start) return;
+  if (offset == known_end(c)) {
+    c.known.insert(c.known.end(), data, data + size);
+  } else if (offset >= c.known_start && end <= known_end(c)) {
+    std::copy_n(data, size, c.known.begin() + (offset - c.known_start));
+  } else {
+    // Overlapping one end or both: the union of the two is one run of bytes.
+    const int64_t start = std::min(offset, c.known_start);
+    std::vector<uint8_t> merged(static_cast<std::size_t>(std::max(end, known_end(c)) - start));
+    std::copy(c.known.begin(), c.known.end(), merged.begin() + (c.known_start - start));
+    std::copy_n(data, size, merged.begin() + (offset - start));
+    c.known.swap(merged);
+    c.known_start = start;
+  }
+  trim_known(c);
+}
+
+// Reads from the disk the bytes around [offset, offset + wanted) into the known bytes: the
+// whole file when it is small, otherwise a window from `offset`. Gathered writes in that
+// span go out first. False with errno set on failure.
+bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
+  const int64_t size = c.size();
+  const bool whole = size <= read_whole_up_to;
+  const int64_t from = whole ? 0 : offset;
+  const int64_t to = whole ? size : std::min(size, offset + std::max(wanted, read_window));
+  if (!c.pending.empty() && to > c.pending_start && from < c.pending_end() && !write_out(c)) {
+    return false;
+  }
+  c.known.resize(static_cast<std::size_t>(to - from));
+  c.known_start = from;
+  std::size_t got = 0;
+  while (got < c.known.size()) {
+    const ssize_t n = ::pread(c.fd, c.known.data() + got, c.known.size() - got,
+                              static_cast<off_t>(from + static_cast<int64_t>(got)));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0) {
+      c.known.clear();
+      return false;
+    } else {
+      break;  // the file is shorter on disk than its size says
+    }
+  }
+  c.known.resize(got);
+  return true;
+}
+
 }  // namespace
 
-int reopen_kept(const std::string& key) {
+int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    if (c.kept && c.key == key) {
+    if (c.kept && c.access == access && c.name == name) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
@@ -163,7 +248,7 @@ int reopen_kept(const std::string& key) {
   return -1;
 }
 
-int buffer_handle(int fd, const std::string& key, bool keep) {
+int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return -1;
   if (!S_ISREG(st.st_mode)) return fd;
@@ -178,11 +263,13 @@ int buffer_handle(int fd, const std::string& key, bool keep) {
     // both write straight through, in the order the program writes.
     if (!write_out(c)) return -1;
     c.direct = true;
+    c.known.clear();  // the other handle's writes would not be seen there
     return fd;
   }
   Channel c;
   c.fd = fd;
-  c.key = key;
+  c.name = name;
+  c.access = access;
   c.keep = keep;
   c.device = st.st_dev;
   c.inode = st.st_ino;
@@ -200,20 +287,30 @@ bool is_buffered(int handle) {
 }
 
 bool close_buffered(int handle) {
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    Channel& c = channels[i];
-    if (c.fd != handle) continue;
-    if (!c.keep || c.direct) return close_channel(i);
-    c.kept = true;
-    c.last_use = ++use_clock;
-    return limit_kept();
-  }
-  return true;
+  Channel* c = find(handle);
+  if (c == nullptr) return true;
+  if (!c->keep || c->direct) return close_channel(static_cast<std::size_t>(c - channels.data()));
+  c->kept = true;
+  c->last_use = ++use_clock;
+  return limit_kept();
 }
 
 ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
   Channel& c = *find(handle);
   if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
+  if (!c.direct) {
+    // Answered from the known bytes, read from the disk first when they do not hold it.
+    const int64_t wanted = std::min(static_cast<int64_t>(size), c.size() - c.offset);
+    if ((c.offset < c.known_start || c.offset + wanted > known_end(c)) &&
+        !fetch_known(c, c.offset, wanted)) {
+      return -1;
+    }
+    if (c.offset < c.known_start || c.offset >= known_end(c)) return 0;
+    const int64_t n = std::min(wanted, known_end(c) - c.offset);
+    std::copy_n(c.known.begin() + (c.offset - c.known_start), n, data);
+    c.offset += n;
+    return static_cast<ssize_t>(n);
+  }
   if (!c.pending.empty() && c.offset + static_cast<int64_t>(size) > c.pending_start &&
       !write_out(c)) {
     return -1;
@@ -230,6 +327,7 @@ std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
   Channel& c = *find(handle);
   if (size == 0) return 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
+  if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
   c.pending.insert(c.pending.end(), data, data + size);

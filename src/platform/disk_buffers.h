@@ -4,6 +4,12 @@
 // handle and their gathered writes between a close and the next open of the same name, so
 // a program that opens and closes them for every record pays for neither.
 //
+// A channel also keeps a copy of some of its file's bytes, as the calls made them: a small
+// file whole once it has been read, a window of a large one, and a file's last bytes while
+// writes continue it. Reads inside the copy ask nothing of the disk; every write keeps it
+// true. This is sound because the files that keep their channels are this run's alone
+// while it runs.
+//
 // What reaches the disk is what the calls asked for, in order. Only a write that needs
 // new disk blocks can find the disk full; such a write goes out at once, with what its file
 // gathered before it, so the disk fills at the same write and holds the same bytes as if
@@ -19,19 +25,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vornex {
 
-// The handle of a channel kept under `key` (the name and access it was opened with),
-// now open again; -1 if there is none.
-int reopen_kept(const std::string& key);
+// The handle of a channel kept for `name` opened with `access` (the name as the program
+// gave it, the access as the caller numbers it), now open again; -1 if there is none.
+int reopen_kept(std::string_view name, int access);
 
-// Makes `fd`, just opened under `key`, a buffered channel if it is an ordinary file;
+// Makes `fd`, just opened as `name` with `access`, a buffered channel if it is an
+// ordinary file;
 // `keep` says whether a close keeps it. A kept channel of the same file is written out and
 // closed first; if the file is open already through another channel, both then write
 // straight through. -1 with errno set if `fd` cannot be examined or the writes gathered
 // for the file before could not be written out.
-int buffer_handle(int fd, const std::string& key, bool keep);
+int buffer_handle(int fd, std::string_view name, int access, bool keep);
 
 bool is_buffered(int handle);
 
@@ -40,8 +48,9 @@ bool is_buffered(int handle);
 // those of a kept channel that had to be closed to make room, or the close itself failed.
 bool close_buffered(int handle);
 
-// Reads at the channel's offset; writes gathered before are seen. -1 with errno set when
-// gathered writes could not be written first (ENOSPC for a full disk).
+// Reads at the channel's offset, from the kept copy when it holds the bytes; writes
+// gathered before are seen. -1 with errno set when the disk read fails, or when gathered
+// writes in the span read from the disk could not be written first.
 ssize_t buffered_read(int handle, uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
@@ -53,7 +62,8 @@ int64_t buffered_size(int handle);
 // Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
 // or read through another handle). False with errno set when its writes fell short.
 bool release_file(dev_t device, ino_t inode);
-// Writes out and closes every channel; stops at the first failure.
+// Writes out and closes every channel, kept or open; the first failure is the one
+// reported. This is where the gathered writes of the output file reach it at the latest.
 bool release_all();
 
 }  // namespace vornex

@@ -202,13 +202,6 @@ int dos_error_of_errno(int err) {
 
 namespace {
 
-// The key under which a handle is kept between a close and the next open.
-std::string handle_key(std::string_view name, DosAccess access) {
-  std::string key(name);
-  key += static_cast<char>('0' + static_cast<int>(access));
-  return key;
-}
-
 // A handle just opened: buffered when it may write; a read-only one first sees what the
 // buffers hold for its file.
 int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
@@ -221,7 +214,8 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
     }
     return fd;
   }
-  const int handle = buffer_handle(fd, handle_key(name, access), buffering == DosBuffering::kept);
+  const int handle =
+      buffer_handle(fd, name, static_cast<int>(access), buffering == DosBuffering::kept);
   if (handle < 0) {
     const int error = errno;
     ::close(fd);
@@ -235,7 +229,7 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
 int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, DosNameMatch match) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
-    const int kept = reopen_kept(handle_key(name, access));
+    const int kept = reopen_kept(name, static_cast<int>(access));
     if (kept >= 0) return kept;
   }
   const std::string exact(name);

@@ -1,6 +1,7 @@
 #include "services/console.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -166,6 +167,14 @@ void write_characters(std::string_view text) {
   Frame& f = s.frame;
   if (f.cells.empty()) return;  // no screen to write on
   take_pending_wrap();
+  if (static_cast<std::size_t>(f.cursor_col) + text.size() <= static_cast<std::size_t>(f.cols)) {
+    // The whole text fits before the row's last cell: no wrap, no scroll.
+    Cell* cell = &f.at(f.cursor_row, f.cursor_col);
+    for (const char c : text) *cell++ = Cell{static_cast<uint8_t>(c), normal_colour};
+    f.cursor_col += static_cast<int>(text.size());
+    refresh_display(f);
+    return;
+  }
   for (std::size_t i = 0; i < text.size(); ++i) {
     f.at(f.cursor_row, f.cursor_col) = Cell{static_cast<uint8_t>(text[i]), normal_colour};
     if (f.cursor_col < f.cols) {
@@ -208,6 +217,18 @@ void print_number(Real x) {
   write_with_row_rule(format_number(x));
 }
 
+void print_integer(int64_t n) {
+  check_break();
+  if (pending_arithmetic_error != 0) raise_error(pending_arithmetic_error);
+  write_with_row_rule(format_integer(n));
+}
+
+void print_count(const CountText& count) {
+  check_break();
+  if (pending_arithmetic_error != 0) raise_error(pending_arithmetic_error);
+  write_with_row_rule(count.text());
+}
+
 Real prompt_number(std::string_view prompt) {
   std::string text(prompt);
   text += "? ";
@@ -225,7 +246,19 @@ std::string prompt_line(std::string_view prompt) {
 }
 
 bool is_blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+  // Eight characters at a time: every line of the bank is looked at, most of them 80
+  // characters long once padded.
+  constexpr uint64_t eight_blanks = 0x2020202020202020;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, text.data() + i, sizeof eight);
+    if (eight != eight_blanks) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] != ' ') return false;
+  }
+  return true;
 }
 
 void check_break() {

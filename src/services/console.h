@@ -36,6 +36,28 @@ void locate(int16_t row, int16_t col);
 void print_text(std::string_view text);
 // Raises a pending arithmetic error first; otherwise writes format_number(x) as print_text.
 void print_number(Real x);
+// The same for a whole number, written as format_integer(n).
+void print_integer(int64_t n);
+
+// A count that goes up one at a time, held as its number text (format_integer of its
+// value), so that each step changes only the digits that change.
+class CountText {
+ public:
+  void increment();
+  int64_t value() const { return value_; }
+  std::string_view text() const { return {digits_ + start_ - 1, sizeof digits_ - start_ + 1}; }
+
+ private:
+  // The digits end just before the last place, which holds the trailing blank; the place
+  // before the first digit holds the blank of the sign.
+  char digits_[22] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' '};
+  std::size_t start_ = 20;  // the first digit
+  int64_t value_ = 0;
+};
+
+// The same as print_integer(count.value()).
+void print_count(const CountText& count);
 void end_line();
 
 // Writes `prompt` and "? ", reads a line and returns it read as a number.
@@ -49,6 +71,9 @@ bool is_blank(std::string_view text);
 // The number text: sign position, up to 7 significant digits, one trailing blank.
 // Error 6 for an infinite or undefined value.
 std::string format_number(Real x);
+// The number text of a whole number, with all its digits: the same text as format_number
+// up to 9,999,999, and no exponent above it.
+std::string format_integer(int64_t n);
 
 // A typed line read as a number, by the lenient rules of prompt_number.
 Real read_typed_number(std::string_view line);

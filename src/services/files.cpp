@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -125,8 +126,7 @@ void close_quietly(int handle) {
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
-  const bool wildcard =
-      std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+  const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
   if (name.empty() || wildcard) raise_error(64);
   if (record_length < 1) raise_error(5);
   if (find_file(file_number) != nullptr) raise_error(55);
@@ -269,17 +269,21 @@ void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
   if (!device_name_of(name).empty()) raise_error(54);
 
+  // The output file is this run's alone while it writes papers, so it keeps its handle
+  // and its gathered writes from one open to the next, and its tail is searched in the
+  // copy the disk buffers keep of it.
+  constexpr DosBuffering kept = DosBuffering::kept;
   file.buffer.resize(1);
-  file.handle = dos_open(name, DosAccess::read_write);
+  file.handle = dos_open(name, DosAccess::read_write, kept);
   // A missing file is created as a new one: a file of that name that another program
   // created in the meantime is opened as it is, never emptied.
   bool created = false;
   for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
        ++tries) {
-    file.handle = dos_create_new(name);
+    file.handle = dos_create_new(name, kept);
     created = file.handle >= 0;
     if (file.handle < 0 && dos_last_error() == dos_file_exists) {
-      file.handle = dos_open(name, DosAccess::read_write);
+      file.handle = dos_open(name, DosAccess::read_write, kept);
     }
   }
   if (file.handle < 0) raise_dos_error();
@@ -298,12 +302,12 @@ void open_append(int16_t file_number, std::string_view name) {
   if (size < 0) abandon_open_with_dos_error(file);
   const int64_t start = std::max<int64_t>(0, size - append_search_span);
   if (dos_seek(file.handle, start) < 0) abandon_open_with_dos_error(file);
-  std::array<uint8_t, append_search_span> tail{};
+  std::array<uint8_t, append_search_span> tail;  // only the bytes read are looked at
   const int64_t count = dos_read(file.handle, tail);
   if (count < 0) abandon_open_with_dos_error(file);
-  const auto tail_end = tail.begin() + count;
-  const auto mark = std::find(tail.begin(), tail_end, end_of_text);
-  file.position = mark == tail_end ? size : start + (mark - tail.begin());
+  const void* const mark = std::memchr(tail.data(), end_of_text, static_cast<std::size_t>(count));
+  file.position =
+      mark == nullptr ? size : start + (static_cast<const uint8_t*>(mark) - tail.data());
   if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
   finish_open(std::move(file));
 }
@@ -424,6 +428,10 @@ void write_text(int16_t file_number, std::string_view text) {
 void write_number(int16_t file_number, Real x) {
   open_file(file_number);  // a number not open fails before the number is formatted
   write_out(file_number, format_number(x));
+}
+
+void write_integer(int16_t file_number, int64_t n) {
+  write_out(file_number, format_integer(n));
 }
 
 void end_file_line(int16_t file_number) {

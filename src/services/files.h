@@ -35,14 +35,18 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
 std::string read_line(int16_t file_number);
 void write_text(int16_t file_number, std::string_view text);
 void write_number(int16_t file_number, Real x);
+// Writes format_integer(n): every digit of a whole number.
+void write_integer(int16_t file_number, int64_t n);
 void end_file_line(int16_t file_number);
 
 void delete_file(std::string_view name);
 // As delete_file, but a name that matches no file is no error.
 void delete_file_if_present(std::string_view name);
 
-// Writes out what the disk buffers still hold of files closed earlier (the work files
-// keep their gathered writes from one open to the next). Error 61 when the disk takes less.
+// Writes out what the disk buffers still hold of files closed earlier (the work files and
+// the output file keep their gathered writes from one open to the next) and lets their
+// handles go; call it only when no file is open. Error 61 when the disk takes less; any
+// other failure raises its own error number.
 void write_out_files();
 
 // Closes every open file, most recently opened first, writes out what the disk buffers

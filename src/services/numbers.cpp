@@ -55,6 +55,11 @@ void seed_from_clock() {
   random_state = seed_for_ticks(clock_ticks());
 }
 
+int32_t next_question(int32_t question_total) {
+  const uint32_t s = (random_state * random_multiplier + 1u) >> 1;
+  return static_cast<int32_t>(1 + ((static_cast<int64_t>(question_total) * s) >> 31));
+}
+
 int32_t draw_question(int32_t question_total) {
   // question_total * s needs at most 62 bits; the arithmetic shift floors like the real form.
   const int64_t product = static_cast<int64_t>(question_total) * next_random_bits();

@@ -31,5 +31,7 @@ void seed_from_clock();
 // One question number in 1..question_total from the next random value, computed
 // exactly in integers: 1 + ((question_total * s) >> 31).
 int32_t draw_question(int32_t question_total);
+// The number the next draw_question(question_total) will give, without drawing it.
+int32_t next_question(int32_t question_total);
 
 }  // namespace vornex

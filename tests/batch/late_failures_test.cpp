@@ -110,8 +110,9 @@ TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
   const ProgramResult clean = run_with({"close", "", 0}, &log);
   ASSERT_EQ(clean.exit_status, 0) << clean.output;
   const int closes = static_cast<int>(log.size());
-  // The work files while indexing, the output for each paper and question, the end.
-  ASSERT_GE(closes, 10);
+  // The work files while indexing and papers, the output and its lock at the end (the
+  // output keeps its handle from one question to the next).
+  ASSERT_GE(closes, 5);
   for (int n = 1; n <= closes; ++n) {
     clean_up_run();
     const ProgramResult r = run_with({"close", "", n, GetParam().error}, &log);

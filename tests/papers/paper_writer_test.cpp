@@ -26,6 +26,12 @@ std::string index_bytes(std::initializer_list<IndexRecord> records) {
   return bytes;
 }
 
+// The output file as the disk holds it once the gathered writes are out.
+std::string output_bytes() {
+  write_out_files();
+  return read_file_bytes("out.txt");
+}
+
 class PaperWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +65,7 @@ const std::string three_question_paper =
 
 TEST_F(PaperWriterTest, PaperOfTwoOneAndZeroLineQuestions) {
   write_paper(1, table_, 3, "out.txt");
-  EXPECT_EQ(read_file_bytes("out.txt"), three_question_paper);
+  EXPECT_EQ(output_bytes(), three_question_paper);
   EXPECT_EQ(screen_row(8),
             "Generating Test Paper No. : 1" + std::string(5, ' ') + "Question No.  3");
 }
@@ -70,18 +76,18 @@ TEST_F(PaperWriterTest, PapersAreAppendedAfterWhatTheFileHolds) {
   write_paper(2, table_, 3, "out.txt");
   std::string second = three_question_paper;
   second.replace(0, 18, "Test Paper No.  2 ");
-  EXPECT_EQ(read_file_bytes("out.txt"), "earlier papers\r\n" + three_question_paper + second);
+  EXPECT_EQ(output_bytes(), "earlier papers\r\n" + three_question_paper + second);
 }
 
 TEST_F(PaperWriterTest, WritingResumesOnAnEndOfTextMark) {
   write_file_bytes("out.txt", "old\r\n\x1a\x1a junk");
   write_paper(1, table_, 3, "out.txt");
-  EXPECT_EQ(read_file_bytes("out.txt"), "old\r\n" + three_question_paper);
+  EXPECT_EQ(output_bytes(), "old\r\n" + three_question_paper);
 }
 
 TEST_F(PaperWriterTest, NegativeCountGivesHeaderAndEmptyLine) {
   write_paper(1, table_, -2, "out.txt");
-  EXPECT_EQ(read_file_bytes("out.txt"), "Test Paper No.  1 \r\n\r\n");
+  EXPECT_EQ(output_bytes(), "Test Paper No.  1 \r\n\r\n");
   EXPECT_EQ(screen_row(8), "Generating Test Paper No. : 1");
 }
 

@@ -40,6 +40,12 @@ std::string text_of(const std::vector<uint8_t>& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
+// A file as the disk holds it once the gathered writes of closed files are out.
+std::string written_bytes(const std::string& name) {
+  write_out_files();
+  return read_file_bytes(name);
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -259,7 +265,7 @@ TEST_F(FilesTest, AppendResumesOnTheEndOfTextMark) {
   open_append(3, path("out.txt"));
   write_text(3, "Q");
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("out.txt")), "ABCQ");
+  EXPECT_EQ(written_bytes(path("out.txt")), "ABCQ");
 }
 
 TEST_F(FilesTest, AppendOverwritesFromTheMarkAndKeepsWhatFollows) {
@@ -269,7 +275,7 @@ TEST_F(FilesTest, AppendOverwritesFromTheMarkAndKeepsWhatFollows) {
   open_append(3, path("out.txt"));
   write_text(3, "xy");
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("out.txt")), "ABxyDEF");
+  EXPECT_EQ(written_bytes(path("out.txt")), "ABxyDEF");
 }
 
 TEST_F(FilesTest, AppendLooksForTheMarkOnlyInTheLast256Bytes) {
@@ -279,7 +285,7 @@ TEST_F(FilesTest, AppendLooksForTheMarkOnlyInTheLast256Bytes) {
   open_append(3, path("out.txt"));
   write_text(3, "Q");
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("out.txt")), contents + "Q");
+  EXPECT_EQ(written_bytes(path("out.txt")), contents + "Q");
 
   // 256 bytes from the end is still inside the search.
   contents.assign(1000, '.');
@@ -289,7 +295,7 @@ TEST_F(FilesTest, AppendLooksForTheMarkOnlyInTheLast256Bytes) {
   write_text(3, "Q");
   close_file(3);
   contents[1000 - 256] = 'Q';
-  EXPECT_EQ(read_file_bytes(path("out.txt")), contents);
+  EXPECT_EQ(written_bytes(path("out.txt")), contents);
 }
 
 TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesExactly) {
@@ -300,11 +306,11 @@ TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesExactly) {
   write_text(3, "");
   end_file_line(3);
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("Paper.txt")), text + "\r\n");
+  EXPECT_EQ(written_bytes(path("Paper.txt")), text + "\r\n");
   open_append(3, path("PAPER.TXT"));  // found again whatever the case
   write_text(3, "z");
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("Paper.txt")), text + "\r\nz");
+  EXPECT_EQ(written_bytes(path("Paper.txt")), text + "\r\nz");
   EXPECT_FALSE(file_exists(path("PAPER.TXT")));
 }
 
@@ -315,7 +321,7 @@ TEST_F(FilesTest, WriteNumberWritesTheNumberText) {
   write_number(3, -1.5L);
   pending_arithmetic_error = 0;
   close_file(3);
-  EXPECT_EQ(read_file_bytes(path("out.txt")), format_number(42) + format_number(-1.5L));
+  EXPECT_EQ(written_bytes(path("out.txt")), format_number(42) + format_number(-1.5L));
 }
 
 TEST_F(FilesTest, AppendRefusesReadingAndAtEnd) {
