@@ -7,9 +7,6 @@
 // as text.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/frame.h"
 
 namespace vornex {
@@ -41,15 +38,5 @@ void close_display(const Frame& frame);
 bool display_output_failed();
 // The terminal's bell (live mode only).
 void ring_bell();
-
-// The UTF-8 text of a character code's glyph: ASCII for 32..126, code page 437
-// otherwise, a blank for 0.
-std::string_view glyph_of(unsigned char code);
-// Rows 1..H as glyphs, trailing blanks and trailing empty rows left out, each row
-// ended by a line feed.
-std::string frame_text(const Frame& frame);
-// Terminal output that turns `before` into `now` (everything when `before` is null or of
-// another size), ending with the cursor placed and shown or hidden.
-std::string frame_difference(const Frame* before, const Frame& now);
 
 }  // namespace vornex

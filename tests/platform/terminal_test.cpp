@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_render.h"
+#include "platform/glyphs.h"
 #include "platform/keyboard.h"
 #include "support/pty_session.h"
 
