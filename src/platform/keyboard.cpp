@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/job_control.h"
 #include "platform/signals.h"
+#include "platform/terminal_modes.h"
 
 namespace vornex {
-
-volatile std::sig_atomic_t break_requested = 0;
 
 namespace {
 

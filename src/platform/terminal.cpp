@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/break_flag.h"
 #include "platform/frame_render.h"
 #include "platform/frame_timer.h"
-#include "platform/keyboard.h"
+#include "platform/job_control.h"
 #include "platform/signals.h"
+#include "platform/terminal_modes.h"
 
 namespace vornex {
 
