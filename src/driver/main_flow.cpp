@@ -83,7 +83,7 @@ int run_program() {
   try {
     try {
       const ScreenSize size = open_display();
-      open_keyboard(STDIN_FILENO, isatty(STDIN_FILENO) == 1);
+      open_keyboard(STDIN_FILENO, keyboard_is_terminal());
       open_console(size.rows, size.cols);
     } catch (const std::bad_alloc&) {
       give_terminal_back();

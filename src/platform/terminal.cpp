@@ -33,6 +33,7 @@ bool same_picture(const Frame& a, const Frame& b) {
 
 struct Display {
   bool live = false;
+  bool keyboard_terminal = false;  // standard input is a terminal
   bool closed = false;
   bool broken = false;     // the terminal refused output: drawing has stopped for good
   bool drawn_any = false;  // `drawn` is what the terminal shows
@@ -157,18 +158,22 @@ ScreenSize open_display() {
   d.cols = size.cols;
   if (d.live) open_frame_timer();
 
-  const bool keyboard_terminal = isatty(STDIN_FILENO) == 1;
+  d.keyboard_terminal = isatty(STDIN_FILENO) == 1;
   terminal_modes().live_output = d.live;
   // Handlers first, so that no break can leave the terminal in raw mode; from here on no
   // break is lost.
   break_requested = 0;
-  install_signal_handlers(d.live || keyboard_terminal, d.live);
-  if (keyboard_terminal) enter_raw_mode(STDIN_FILENO);
+  install_signal_handlers(d.live || d.keyboard_terminal, d.live);
+  if (d.keyboard_terminal) enter_raw_mode(STDIN_FILENO);
   return size;
 }
 
 bool display_is_live() {
   return display().live;
+}
+
+bool keyboard_is_terminal() {
+  return display().keyboard_terminal;
 }
 
 void refresh_display(const Frame& frame) {

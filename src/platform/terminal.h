@@ -20,6 +20,8 @@ struct ScreenSize {
 // mode; installs the break signals in both modes.
 ScreenSize open_display();
 bool display_is_live();
+// Whether standard input is a terminal (keys, raw mode), as open_display found it.
+bool keyboard_is_terminal();
 
 // Draws `frame` if a frame is due (live mode); otherwise holds it back: `frame` must stay
 // alive, and is drawn by the next call that finds a frame due.
