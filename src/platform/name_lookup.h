@@ -22,7 +22,6 @@ enum class DosNameMatch : uint8_t { any_case, exact };
 
 // The letter in upper case (ASCII only, as DOS compared names).
 char upper(char c);
-bool same_ignoring_case(std::string_view a, std::string_view b);
 
 // Everything up to and including the last "/"; empty for a name in the current directory.
 std::string_view directory_part(std::string_view name);
