@@ -7,9 +7,12 @@ namespace vornex {
 
 namespace {
 
+// One glyph for each value of a character code's byte.
+constexpr int code_count = 256;
+
 // What each character code shows: ASCII for 32..126, the PC's code page 437 pictures for
 // the rest, code 0 a blank.
-constexpr char32_t code_page_437[256] = {
+constexpr char32_t code_page_437[code_count] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
@@ -67,9 +70,9 @@ constexpr Glyph utf8_of(char32_t c) {
   return g;
 }
 
-constexpr std::array<Glyph, 256> glyphs = [] {
-  std::array<Glyph, 256> all{};
-  for (int code = 0; code < 256; ++code) all[code] = utf8_of(code_page_437[code]);
+constexpr std::array<Glyph, code_count> glyphs = [] {
+  std::array<Glyph, code_count> all{};
+  for (int code = 0; code < code_count; ++code) all[code] = utf8_of(code_page_437[code]);
   return all;
 }();
 

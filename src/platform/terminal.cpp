@@ -35,10 +35,10 @@ struct Display {
   bool live = false;
   bool keyboard_terminal = false;  // standard input is a terminal
   bool closed = false;
-  bool broken = false;     // the terminal refused output: drawing has stopped for good
-  bool drawn_any = false;  // `drawn` is what the terminal shows
-  int rows = 25;           // the terminal's size, live mode
-  int cols = 80;
+  bool broken = false;        // the terminal refused output: drawing has stopped for good
+  bool drawn_any = false;     // `drawn` is what the terminal shows
+  int rows = pc_screen_rows;  // the terminal's size, live mode
+  int cols = pc_screen_cols;
   Frame drawn;
   const Frame* held = nullptr;  // a frame held back by the frame interval, not yet drawn
 };

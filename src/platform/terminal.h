@@ -11,9 +11,13 @@
 
 namespace vornex {
 
+// The PC's text screen: the size taken when the terminal or the environment does not say.
+inline constexpr int pc_screen_rows = 25;
+inline constexpr int pc_screen_cols = 80;
+
 struct ScreenSize {
-  int rows = 25;
-  int cols = 80;
+  int rows = pc_screen_rows;
+  int cols = pc_screen_cols;
 };
 
 // Decides the mode, takes the screen size and, in live mode, puts the terminal in raw
