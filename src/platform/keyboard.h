@@ -1,5 +1,6 @@
 // The keyboard: key bytes from standard input decoded into the keys of the line editor,
-// and the break request that the break key and the terminating signals set.
+// and the break request that the break key and the terminating signals set
+// (platform/break_flag.h).
 #pragma once
 
 #include <cstddef>
