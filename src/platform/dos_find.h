@@ -12,8 +12,8 @@
 
 namespace vornex {
 
-// The search of find first / find next (functions 4Eh, 4Fh): the ordinary files of
-// the pattern's directory that match its last component, listed at find first.
+// One search: the ordinary files of the pattern's directory that match its last
+// component, listed at find first.
 struct DosFind {
   std::vector<std::string> matches;  // own names, sorted
   std::size_t next = 0;
