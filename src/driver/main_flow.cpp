@@ -9,8 +9,8 @@
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
 #include "platform/keyboard.h"
-#include "platform/signals.h"
 #include "platform/terminal.h"
+#include "platform/terminal_modes.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -83,7 +83,7 @@ int run_program() {
   try {
     try {
       const ScreenSize size = open_display();
-      open_keyboard(STDIN_FILENO, isatty(STDIN_FILENO) == 1);
+      open_keyboard(STDIN_FILENO, keyboard_is_terminal());
       open_console(size.rows, size.cols);
     } catch (const std::bad_alloc&) {
       give_terminal_back();

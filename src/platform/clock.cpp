@@ -35,12 +35,6 @@ uint32_t clock_ticks() {
   return ticks_of_day(seconds, now.tv_nsec);
 }
 
-int64_t monotonic_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
 void wait_ms(int64_t ms) {
   if (ms <= 0) return;
   timespec until{};

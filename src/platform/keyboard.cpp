@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/job_control.h"
 #include "platform/signals.h"
+#include "platform/terminal_modes.h"
 
 namespace vornex {
-
-volatile std::sig_atomic_t break_requested = 0;
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr unsigned char escape_byte = 0x1B;
 
 // How long a lone ESC waits for the rest of a sequence before it counts as Esc.
 constexpr long escape_wait_ms = 50;
+constexpr long nanoseconds_per_ms = 1000000;
 
 struct Keyboard {
   int fd = -1;
@@ -158,7 +159,7 @@ KeyWait wait_key(Key& key) {
       return KeyWait::interrupted;
     }
     pollfd wanted{k.fd, POLLIN, 0};
-    const timespec escape_wait{0, escape_wait_ms * 1000000L};
+    const timespec escape_wait{0, escape_wait_ms * nanoseconds_per_ms};
     const bool waiting_for_more = !k.decoder.bytes.empty();
     const int ready = ppoll(&wanted, 1, waiting_for_more ? &escape_wait : nullptr, &outside);
     const int poll_error = errno;

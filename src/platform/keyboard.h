@@ -1,16 +1,15 @@
 // The keyboard: key bytes from standard input decoded into the keys of the line editor,
-// and the break request that the break key and the terminating signals set.
+// and the break request that the break key and the terminating signals set
+// (platform/break_flag.h).
 #pragma once
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace vornex {
+#include "platform/break_flag.h"
 
-// Set asynchronously (signal handler); read and cleared only at the console's check points.
-extern volatile std::sig_atomic_t break_requested;
+namespace vornex {
 
 enum class KeyKind : uint8_t {
   character,  // `code` is the character code, control codes included

@@ -7,22 +7,25 @@
 // as text.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "platform/frame.h"
 
 namespace vornex {
 
+// The PC's text screen: the size taken when the terminal or the environment does not say.
+inline constexpr int pc_screen_rows = 25;
+inline constexpr int pc_screen_cols = 80;
+
 struct ScreenSize {
-  int rows = 25;
-  int cols = 80;
+  int rows = pc_screen_rows;
+  int cols = pc_screen_cols;
 };
 
 // Decides the mode, takes the screen size and, in live mode, puts the terminal in raw
 // mode; installs the break signals in both modes.
 ScreenSize open_display();
 bool display_is_live();
+// Whether standard input is a terminal (keys, raw mode), as open_display found it.
+bool keyboard_is_terminal();
 
 // Draws `frame` if a frame is due (live mode); otherwise holds it back: `frame` must stay
 // alive, and is drawn by the next call that finds a frame due.
@@ -41,15 +44,5 @@ void close_display(const Frame& frame);
 bool display_output_failed();
 // The terminal's bell (live mode only).
 void ring_bell();
-
-// The UTF-8 text of a character code's glyph: ASCII for 32..126, code page 437
-// otherwise, a blank for 0.
-std::string_view glyph_of(unsigned char code);
-// Rows 1..H as glyphs, trailing blanks and trailing empty rows left out, each row
-// ended by a line feed.
-std::string frame_text(const Frame& frame);
-// Terminal output that turns `before` into `now` (everything when `before` is null or of
-// another size), ending with the cursor placed and shown or hidden.
-std::string frame_difference(const Frame* before, const Frame& now);
 
 }  // namespace vornex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -75,9 +76,11 @@ TEST(ClockTest, WaitLastsItsTimeThroughSignals) {
   itimerval every_5ms{{0, 5000}, {0, 5000}};
   setitimer(ITIMER_REAL, &every_5ms, nullptr);
 
-  const int64_t start = monotonic_ms();
+  const auto start = std::chrono::steady_clock::now();
   wait_ms(60);
-  const int64_t waited = monotonic_ms() - start;
+  const int64_t waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
 
   itimerval off{};
   setitimer(ITIMER_REAL, &off, nullptr);

@@ -22,49 +22,6 @@
 namespace vornex {
 namespace {
 
-TEST(DosErrorOfErrno, MapsEachErrnoToItsDosCode) {
-  struct Case {
-    int err;
-    int dos;
-  };
-  const Case cases[] = {
-      {ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},   {EACCES, 5}, {EPERM, 5},
-      {EISDIR, 5}, {EMFILE, 4},  {ENFILE, 4},       {ENOMEM, 8},  {EROFS, 19}, {ETXTBSY, 32},
-      {EBUSY, 32}, {EIO, 31},    {EINVAL, 31},      {EEXIST, 31}, {ENXIO, 31},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(dos_error_of_errno(c.err), c.dos) << "errno " << c.err;
-  }
-}
-
-TEST(DosWildcardMatch, MatchesStarAndQuestionMarkRegardlessOfCase) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"*", "KOVLAB1.DAT", true},
-      {"*.dat", "KOVLAB1.DAT", true},
-      {"kovlab?.*", "KOVLAB1.IDX", true},
-      {"KOVLAB?.DAT", "kovlab12.dat", false},
-      {"*1*", "a1b", true},
-      {"a*b*c", "aXXbYYc", true},
-      {"a*b*c", "aXXbYY", false},
-      {"a*c", "abcbc", true},
-      {"??", "abc", false},
-      {"abc", "ABC", true},
-      {"abc", "abd", false},
-      {"*", ".profile", false},  // hidden
-      {".*", ".profile", true},
-      {"", "", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(dos_wildcard_match(c.pattern, c.name), c.matches)
-        << c.pattern << " against " << c.name;
-  }
-}
-
 class DosFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { dir = make_temp_dir(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/signals.h"
+#include "platform/terminal_modes.h"
 
 namespace vornex {
 

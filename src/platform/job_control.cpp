@@ -1,0 +1,70 @@
+#include "platform/job_control.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/terminal_modes.h"
+
+namespace vornex {
+
+volatile std::sig_atomic_t suspend_requested = 0;
+volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t size_changed = 0;
+
+namespace {
+
+void write_quietly(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Ctrl+Z: the user's shell gets the terminal as it was, then the process stops here
+// until SIGCONT.
+void stop_now() {
+  TerminalModes& modes = terminal_modes();
+  if (modes.live_output) {
+    static constexpr char reset[] = "\x1b[0m\x1b[?25h";
+    write_quietly(STDOUT_FILENO, reset, sizeof reset - 1);
+  }
+  // The modes stay wanted: the resume sets them again, once the program is in front.
+  if (modes.raw) set_modes(modes.fd, modes.saved);
+  modes.raw = false;
+  // The stop is the default action's; the handler in place is set again after it.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction caught {};
+  sigaction(SIGTSTP, &default_action, &caught);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &caught, nullptr);
+  resumed = 1;
+}
+
+}  // namespace
+
+void take_job_control_events() {
+  if (suspend_requested) {
+    suspend_requested = 0;
+    stop_now();
+  }
+  if (resumed) {
+    resumed = 0;
+    TerminalModes& modes = terminal_modes();
+    // The shell may have changed the modes while the program was stopped; a program that
+    // is still in the background sets them when it is brought to the front.
+    if (modes.raw) {
+      if (holds_terminal(modes.fd)) set_modes(modes.fd, modes.raw_modes);
+    } else {
+      take_raw_mode();
+    }
+    modes.repaint_needed = true;
+  }
+}
+
+}  // namespace vornex

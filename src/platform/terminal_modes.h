@@ -1,0 +1,44 @@
+// The keyboard terminal's raw modes: the modes found at start-up are kept and given back
+// at the end, and the raw ones (keys one by one, no echo, signals still raised) are set
+// only while the program's process group holds the terminal.
+#pragma once
+
+#include <termios.h>
+
+namespace vornex {
+
+// The keyboard terminal's modes: those found at start-up and the raw ones in use.
+struct TerminalModes {
+  int fd = -1;                  // the terminal whose modes were changed
+  bool wanted = false;          // raw modes were asked for; set once the program is in front
+  bool raw = false;             // raw modes are in force and the saved ones must be given back
+  bool live_output = false;     // standard output shows the screen
+  bool repaint_needed = false;  // set after a resume; the display takes and clears it
+  termios saved{};
+  termios raw_modes{};
+};
+
+TerminalModes& terminal_modes();
+
+// The raw modes made from `modes`: cfmakeraw's flags, but with ISIG kept so Ctrl+C,
+// Ctrl+Z and Ctrl+\ still raise signals; reads return what has come and never wait.
+termios raw_modes_of(const termios& modes);
+// Saves the modes of terminal `fd` and sets its raw modes. A program started in the
+// background cannot set them (the terminal belongs to the shell): they are set once it is
+// brought to the front (take_job_control_events, take_raw_mode). False when `fd` is no
+// terminal.
+bool enter_raw_mode(int fd);
+// Sets the raw modes if they are wanted, not yet in force, and the program's process group
+// holds the terminal: the modes found then are the ones given back at the end.
+void take_raw_mode();
+// Gives back the modes saved by enter_raw_mode.
+void leave_raw_mode();
+
+// The program's process group is the terminal's foreground group, or the terminal is not
+// the program's controlling one: setting its modes will not stop the program with SIGTTOU.
+bool holds_terminal(int fd);
+// Sets the modes of terminal `fd`, again when a signal cut the call short; false when
+// they could not be set.
+bool set_modes(int fd, const termios& wanted);
+
+}  // namespace vornex
