@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
 #include "services/errors.h"
+#include "services/number_text.h"
 
 namespace vornex {
 
