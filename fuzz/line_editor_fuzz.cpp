@@ -13,6 +13,7 @@
 #include "fuzz_support.h"
 #include "platform/keyboard.h"
 #include "services/console.h"
+#include "services/line_editor.h"
 
 namespace vornex {
 namespace {

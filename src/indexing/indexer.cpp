@@ -5,6 +5,7 @@
 #include "indexing/work_files.h"
 #include "services/console.h"
 #include "services/files.h"
+#include "services/line_editor.h"
 
 namespace vornex {
 

@@ -1,5 +1,5 @@
-// Console services: the text screen, written at a cursor placed by row and column,
-// and the line editor through which prompts are answered.
+// Console services: the text screen, written at a cursor placed by row and column.
+// Prompts are answered through the line editor (services/line_editor.h).
 //
 // The screen is a model of H x W cells kept here; the terminal (platform/terminal.h)
 // shows it. Every operation works on the model alone, so the logic runs without a
@@ -43,11 +43,6 @@ void print_integer(int64_t n);
 // The same as print_integer(count.value()).
 void print_count(const CountText& count);
 void end_line();
-
-// Writes `prompt` and "? ", reads a line and returns it read as a number.
-Real prompt_number(std::string_view prompt);
-// Writes `prompt`, reads a line and returns it exactly as typed.
-std::string prompt_line(std::string_view prompt);
 
 // True for an empty text or one of blanks (code 32) only.
 bool is_blank(std::string_view text);

@@ -1,5 +1,6 @@
 // The screen model and the line editor, without a terminal: keys come from a real pipe.
 #include "services/console.h"
+#include "services/line_editor.h"
 
 #include <gtest/gtest.h>
 
