@@ -14,6 +14,7 @@
 #include "platform/keyboard.h"
 #include "services/console.h"
 #include "services/line_editor.h"
+#include "services/program_end.h"
 
 namespace vornex {
 namespace {

@@ -11,9 +11,11 @@
 #include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
+#include "services/beep.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/program_end.h"
 
 namespace vornex {
 

@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "services/errors.h"
+#include "services/program_end.h"
 
 namespace vornex {
 

@@ -8,6 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "services/errors.h"
+#include "services/program_end.h"
 #include "support/console_fixture.h"
 
 namespace vornex {

@@ -15,6 +15,7 @@
 
 #include "services/console.h"
 #include "services/errors.h"
+#include "services/program_end.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
