@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "indexing/file_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/utf8_characters.h"
@@ -76,6 +77,13 @@ int32_t first_free_record(int16_t file_number, std::string_view name, int16_t re
   scratch.resize(static_cast<std::size_t>(record_length));
   read_record(file_number, whole_records(file_number) + 1, scratch);
   return current_record_number(file_number);
+}
+
+int32_t count_questions() {
+  const int32_t question_total =
+      first_free_record(work_index_file_number, work_index_file_name, index_record_length) - 1;
+  close_file(work_index_file_number);
+  return question_total;
 }
 
 }  // namespace vornex

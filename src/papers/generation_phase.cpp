@@ -1,8 +1,9 @@
 #include "papers/generation_phase.h"
 
 #include "indexing/indexer.h"
+#include "indexing/work_files.h"
+#include "papers/dialog.h"
 #include "papers/paper_writer.h"
-#include "papers/run_parameters.h"
 #include "papers/selection.h"
 #include "platform/clock.h"
 #include "services/console.h"
@@ -13,7 +14,7 @@ namespace vornex {
 void run_generation_phase() {
   SelectionTable table;
   size_selection_table(table, 0);
-  index_question_bank();
+  index_question_bank(ask_bank_name());
   const int32_t question_total = count_questions();
   const RunParameters p = ask_run_parameters(question_total);
   size_selection_table(table, p.questions_per_test);
