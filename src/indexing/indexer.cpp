@@ -41,7 +41,7 @@ void index_question_bank(std::string_view bank_name) {
   delete_work_file_if_present(work_data_file_name);
   delete_work_file_if_present(work_index_file_name);
 
-  while (at_end(bank_file_number) == false_value) {
+  while (!at_end(bank_file_number)) {
     locate(4, 1);
     print_text("Processing line:");
     end_line();
@@ -51,7 +51,7 @@ void index_question_bank(std::string_view bank_name) {
     for (;;) {
       const QuestionLine line = to_question_line(read_line(bank_file_number));
       const bool blank = is_blank(text_of(line));
-      if (at_end(bank_file_number) != false_value) {
+      if (at_end(bank_file_number)) {
         // The last line of the bank: used unless blank, and the question it ends is kept
         // if it has any line.
         if (!blank) {

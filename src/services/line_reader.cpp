@@ -76,11 +76,11 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
   finish_open(std::move(file));
 }
 
-int16_t at_end(int16_t file_number) {
+bool at_end(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   switch (file.mode) {
     case FileMode::records:
-      return file.short_read ? true_value : false_value;
+      return file.short_read;
     case FileMode::append:
       raise_error(54);
     case FileMode::text_input:
@@ -88,7 +88,7 @@ int16_t at_end(int16_t file_number) {
   }
   if (file.kind == FileKind::named_device) raise_error(54);
   const int next = peek_byte(file);
-  return next < 0 || next == end_of_text ? true_value : false_value;
+  return next < 0 || next == end_of_text;
 }
 
 std::string read_line(int16_t file_number) {

@@ -68,12 +68,12 @@ class FilesTest : public ::testing::Test {
 TEST_F(FilesTest, EmptyRecordsFileReadsOneShortRecordOfZeros) {
   open_records(1, path("work.dat"), 8);
   EXPECT_TRUE(file_exists(path("work.dat")));
-  EXPECT_EQ(at_end(1), false_value);
+  EXPECT_FALSE(at_end(1));
   EXPECT_EQ(current_record_number(1), 0);
   std::vector<uint8_t> record(8, 0xEE);
   read_record(1, record);
   EXPECT_EQ(record, std::vector<uint8_t>(8, 0));
-  EXPECT_EQ(at_end(1), true_value);
+  EXPECT_TRUE(at_end(1));
   EXPECT_EQ(current_record_number(1), 1);
 }
 
@@ -85,15 +85,15 @@ TEST_F(FilesTest, StrayBytesAfterTheLastRecordReadAsAShortRecord) {
   for (const char* want : expected) {
     read_record(1, record);
     EXPECT_EQ(text_of(record), want);
-    EXPECT_EQ(at_end(1), false_value);
+    EXPECT_FALSE(at_end(1));
   }
   read_record(1, record);
   EXPECT_EQ(text_of(record), std::string("ddddd\0\0\0", 8));
-  EXPECT_EQ(at_end(1), true_value);
+  EXPECT_TRUE(at_end(1));
   EXPECT_EQ(current_record_number(1), 4);
 
   write_record(1, 4, bytes_of("DDDDDDDD"));
-  EXPECT_EQ(at_end(1), false_value);
+  EXPECT_FALSE(at_end(1));
   close_all_files();  // the work file's gathered writes go out
   EXPECT_EQ(read_file_bytes(path("work.idx")), "AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDD");
 }
@@ -108,7 +108,7 @@ TEST_F(FilesTest, NumberedRecordsAreReadAndWrittenInPlace) {
   EXPECT_EQ(text_of(record), "3333");
   read_record(1, 2, record);
   EXPECT_EQ(text_of(record), std::string(4, '\0'));
-  EXPECT_EQ(at_end(1), false_value);  // record 2 lies inside the file
+  EXPECT_FALSE(at_end(1));  // record 2 lies inside the file
   read_record(1, record);             // the next after 2
   EXPECT_EQ(text_of(record), "3333");
   EXPECT_EQ(current_record_number(1), 3);
@@ -139,7 +139,7 @@ TEST_F(FilesTest, BadRecordNumbersRaise63) {
   EXPECT_EQ(raised_by([&] { write_record(1, INT32_MIN, record); }), 63);
   // (4194304 - 1) x 1024 is the last offset below 4 GiB; one record more is past it.
   EXPECT_EQ(raised_by([&] { read_record(1, 4194304, record); }), 0);
-  EXPECT_EQ(at_end(1), true_value);
+  EXPECT_TRUE(at_end(1));
   EXPECT_EQ(raised_by([&] { read_record(1, 4194305, record); }), 63);
   EXPECT_EQ(raised_by([&] { write_record(1, INT32_MAX, record); }), 63);
   EXPECT_EQ(read_file_bytes(path("w")), "");
@@ -194,10 +194,10 @@ TEST_P(ReadLineTest, YieldsTheLinesThenAtEndThen62) {
   open_text_input(2, path("bank.txt"), buffer_size);
   std::vector<std::string> lines;
   // Bounded, so that a reader stuck on one line fails instead of looping.
-  for (int i = 0; i < 8 && at_end(2) == false_value; ++i) lines.push_back(read_line(2));
+  for (int i = 0; i < 8 && !at_end(2); ++i) lines.push_back(read_line(2));
   EXPECT_EQ(lines, c.lines);
   EXPECT_EQ(raised_by([] { read_line(2); }), 62);
-  EXPECT_EQ(at_end(2), true_value);  // a 0x1A stays unconsumed
+  EXPECT_TRUE(at_end(2));  // a 0x1A stays unconsumed
   EXPECT_EQ(raised_by([] { read_line(2); }), 62);
 }
 
@@ -241,7 +241,7 @@ TEST_F(FilesTest, LinesUpTo32750CharactersAreRead) {
 
 TEST_F(FilesTest, TextInputFromADeviceStopsAtItsEnd) {
   open_text_input(2, "/dev/null", 128);
-  EXPECT_EQ(at_end(2), true_value);
+  EXPECT_TRUE(at_end(2));
   EXPECT_EQ(raised_by([] { read_line(2); }), 62);
 }
 
