@@ -44,8 +44,7 @@ void main_steps() {
   end_line();
   run_generation_phase();
   end_line();
-  delete_work_file(work_data_file_name);
-  delete_work_file(work_index_file_name);
+  delete_work_files();
   // Everything the run wrote is in its files, or its failure is reported, before the
   // run says it has ended.
   close_run_files();

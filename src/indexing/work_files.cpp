@@ -86,4 +86,9 @@ int32_t count_questions() {
   return question_total;
 }
 
+void delete_work_files() {
+  delete_work_file(work_data_file_name);
+  delete_work_file(work_index_file_name);
+}
+
 }  // namespace vornex
