@@ -13,6 +13,7 @@
 #include "platform/terminal.h"
 #include "services/beep.h"
 #include "services/console.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/program_end.h"
@@ -58,7 +59,7 @@ void main_steps() {
 
 void error_trap() {
   const int16_t n = error_number();
-  if (n == 53) {
+  if (n == error_file_not_found) {
     print_text("The program cannot find this file.");
     end_line();
     print_text("Please check that you have entered the file name correctly.");

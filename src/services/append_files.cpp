@@ -8,6 +8,7 @@
 #include "platform/dos_files.h"
 #include "platform/run_locks.h"
 #include "services/device_names.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 #include "services/files.h"
@@ -24,7 +25,7 @@ constexpr int64_t append_search_span = 256;
 // position.
 void write_out(int16_t file_number, std::string_view text) {
   OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::append) raise_error(54);
+  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
   if (text.empty()) return;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   const int64_t taken = dos_write(file.handle, bytes);
@@ -33,7 +34,8 @@ void write_out(int16_t file_number, std::string_view text) {
   if (static_cast<std::size_t>(taken) < bytes.size()) {
     // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
     // device error by its own number.
-    raise_error(file.kind == FileKind::character_device ? 57 : error_of_last_dos_call());
+    raise_error(file.kind == FileKind::character_device ? error_device_fault
+                                                        : error_of_last_dos_call());
   }
 }
 
@@ -41,7 +43,7 @@ void write_out(int16_t file_number, std::string_view text) {
 
 void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
-  if (!device_name_of(name).empty()) raise_error(54);
+  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
 
   // The output file is this run's alone while it writes papers, so it keeps its handle
   // and its gathered writes from one open to the next, and its tail is searched in the

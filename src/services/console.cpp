@@ -5,6 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/program_end.h"
 
@@ -71,7 +72,8 @@ void clear_screen() {
 
 void locate(int16_t row, int16_t col) {
   Screen& s = screen();
-  if (row < 1 || row > s.frame.rows || col < 1 || col > s.frame.cols) raise_error(5);
+  if (row < 1 || row > s.frame.rows || col < 1 || col > s.frame.cols)
+    raise_error(error_argument_out_of_range);
   s.frame.cursor_row = row;
   s.frame.cursor_col = col;
   s.wrap_pending = false;

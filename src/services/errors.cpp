@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "services/console.h"
+#include "services/error_numbers.h"
 #include "services/program_end.h"
 
 namespace vornex {
@@ -52,7 +53,8 @@ void raise_error(int16_t n, SourcePosition where) {
   }
   current_error = n;
   noted_position = program_position_of(where);
-  if (n >= 241 || in_error_trap || installed_trap == nullptr) report_unhandled_error();
+  if (n >= first_fatal_error || in_error_trap || installed_trap == nullptr)
+    report_unhandled_error();
   in_error_trap = true;
   throw RaisedError{n};
 }
@@ -71,7 +73,7 @@ void run_under_error_trap(void (*body)()) {
     try {
       body();
     } catch (const std::bad_alloc&) {
-      raise_error(7);
+      raise_error(error_out_of_memory);
     }
   } catch (const RaisedError&) {
     installed_trap();

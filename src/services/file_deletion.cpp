@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 #include "services/files.h"
@@ -13,7 +14,7 @@ namespace {
 // Deletes what `name` matches; `missing_is_error` says whether matching nothing raises.
 void delete_matching(std::string_view name, bool missing_is_error) {
   std::string pattern(name.substr(0, 256));
-  if (pattern.empty()) raise_error(5);
+  if (pattern.empty()) raise_error(error_argument_out_of_range);
   if (pattern.back() == '/') pattern += '*';
   DosFind find;
   if (!dos_find_first(pattern, find)) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/dos_files.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 
 namespace vornex {
@@ -10,7 +11,7 @@ namespace vornex {
 std::vector<OpenFile> file_table;
 
 int16_t error_of_last_dos_call() {
-  return dos_last_error() == dos_disk_full ? 61 : map_dos_error(dos_last_error());
+  return dos_last_error() == dos_disk_full ? error_disk_full : map_dos_error(dos_last_error());
 }
 
 [[noreturn]] void raise_dos_error() {
@@ -20,7 +21,7 @@ int16_t error_of_last_dos_call() {
 int16_t error_of_errno(int err) {
   if (err == EWOULDBLOCK) return map_dos_error(dos_lock_violation);
   const int code = dos_error_of_errno(err);
-  return code == dos_disk_full ? 61 : map_dos_error(code);
+  return code == dos_disk_full ? error_disk_full : map_dos_error(code);
 }
 
 OpenFile* find_file(int16_t file_number) {
@@ -32,7 +33,7 @@ OpenFile* find_file(int16_t file_number) {
 
 OpenFile& open_file(int16_t file_number) {
   OpenFile* file = find_file(file_number);
-  if (file == nullptr) raise_error(52);
+  if (file == nullptr) raise_error(error_file_not_open);
   return *file;
 }
 
@@ -59,9 +60,9 @@ OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_
                     FileMode mode) {
   name = name.substr(0, 255);
   const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
-  if (name.empty() || wildcard) raise_error(64);
-  if (record_length < 1) raise_error(5);
-  if (find_file(file_number) != nullptr) raise_error(55);
+  if (name.empty() || wildcard) raise_error(error_bad_file_name);
+  if (record_length < 1) raise_error(error_argument_out_of_range);
+  if (find_file(file_number) != nullptr) raise_error(error_file_already_open);
   OpenFile file;
   file.file_number = file_number;
   file.mode = mode;

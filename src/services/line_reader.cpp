@@ -4,6 +4,7 @@
 
 #include "platform/dos_files.h"
 #include "services/device_names.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 #include "services/files.h"
@@ -58,8 +59,8 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
     finish_open(std::move(file));
     return;
   }
-  if (device.starts_with("COM")) raise_error(244);
-  if (!device.empty()) raise_error(54);
+  if (device.starts_with("COM")) raise_error(error_serial_port_not_supported);
+  if (!device.empty()) raise_error(error_bad_file_mode);
 
   // Read ahead in large blocks: the lines come out the same for any block size.
   file.buffer.resize(
@@ -82,11 +83,11 @@ bool at_end(int16_t file_number) {
     case FileMode::records:
       return file.short_read;
     case FileMode::append:
-      raise_error(54);
+      raise_error(error_bad_file_mode);
     case FileMode::text_input:
       break;
   }
-  if (file.kind == FileKind::named_device) raise_error(54);
+  if (file.kind == FileKind::named_device) raise_error(error_bad_file_mode);
   const int next = peek_byte(file);
   return next < 0 || next == end_of_text;
 }
@@ -94,7 +95,8 @@ bool at_end(int16_t file_number) {
 std::string read_line(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   // The keyboard opened by name is not read through the file services.
-  if (file.mode != FileMode::text_input || file.kind == FileKind::named_device) raise_error(54);
+  if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
+    raise_error(error_bad_file_mode);
   std::string line;
   bool consumed = false;
   for (;;) {
@@ -104,7 +106,7 @@ std::string read_line(int16_t file_number) {
     const uint8_t* const end = file.buffer.data() + file.buffer_fill;
     const uint8_t* const stop = next_line_end(begin, end);
     const auto run = static_cast<std::size_t>(stop - begin);
-    if (line.size() + run > longest_line) raise_error(15);
+    if (line.size() + run > longest_line) raise_error(error_line_too_long);
     line.append(reinterpret_cast<const char*>(begin), run);
     file.buffer_index = static_cast<uint16_t>(file.buffer_index + run);
     consumed = consumed || run > 0;
@@ -115,7 +117,7 @@ std::string read_line(int16_t file_number) {
     if (*stop == carriage_return && peek_byte(file) == line_feed) ++file.buffer_index;
     break;
   }
-  if (!consumed) raise_error(62);
+  if (!consumed) raise_error(error_input_past_end);
   return line;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/dos_files.h"
 #include "services/device_names.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 #include "services/files.h"
@@ -14,13 +15,14 @@ namespace {
 
 // Records: the cursor set, its byte offset checked and the file's offset placed there.
 void place_record(OpenFile& file, int64_t record, std::size_t length) {
-  if (file.mode != FileMode::records) raise_error(54);
-  if (length > static_cast<std::size_t>(file.record_length)) raise_error(59);
+  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
+  if (length > static_cast<std::size_t>(file.record_length)) raise_error(error_bad_record_length);
   // The cursor takes the number even when it is bad, unless no record number can hold it.
-  if (record > std::numeric_limits<int32_t>::max()) raise_error(63);
+  if (record > std::numeric_limits<int32_t>::max()) raise_error(error_bad_record_number);
   file.position = record;
   const int64_t offset = (record - 1) * file.record_length;
-  if (record < 1 || offset > int64_t{std::numeric_limits<uint32_t>::max()}) raise_error(63);
+  if (record < 1 || offset > int64_t{std::numeric_limits<uint32_t>::max()})
+    raise_error(error_bad_record_number);
   if (dos_seek(file.handle, offset) < 0) raise_dos_error();
 }
 
@@ -37,7 +39,7 @@ void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destinati
 
 void open_records(int16_t file_number, std::string_view name, int16_t record_length) {
   OpenFile file = start_open(file_number, name, record_length, FileMode::records);
-  if (!device_name_of(name).empty()) raise_error(54);
+  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
 
   // Records files are the program's own work files: their handles and gathered writes
   // are kept from one open to the next.
@@ -68,7 +70,7 @@ int32_t current_record_number(int16_t file_number) {
 
 int32_t whole_records(int16_t file_number) {
   const OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::records) raise_error(54);
+  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
   const int64_t size = dos_seek_end(file.handle);
   if (size < 0) raise_dos_error();
   return static_cast<int32_t>(
