@@ -42,10 +42,6 @@ uint32_t program_position_of(const SourcePosition& where) {
   return hash_base_name(where.file_name()) % 21474 * 100000 + where.line() % 100000;
 }
 
-uint32_t program_position() {
-  return noted_position;
-}
-
 void raise_error(int16_t n, SourcePosition where) {
   if (pending_arithmetic_error != 0) {
     n = pending_arithmetic_error;

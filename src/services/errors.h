@@ -44,8 +44,6 @@ int16_t map_critical_error(int critical_code);
 // The stable number of a source position: the line number in the last five decimal
 // digits, a hash of the file's base name above them (see errors.cpp).
 uint32_t program_position_of(const SourcePosition& where);
-// The position noted by the last raise_error; 0 before any.
-uint32_t program_position();
 
 // Back to the state at program start (no trap, nothing pending). For tests.
 void reset_error_state();
