@@ -6,8 +6,9 @@
 
 namespace vornex {
 
-// The indexer's one work file at a time (data or index), and the work index while the
-// questions are counted and the papers written.
+// The indexer has one work file open at a time, the data or the index, under this number.
+inline constexpr int16_t indexer_work_file_number = 1;
+// The work index while the questions are counted and the papers written.
 inline constexpr int16_t work_index_file_number = 1;
 // The question bank, open while it is indexed.
 inline constexpr int16_t bank_file_number = 2;

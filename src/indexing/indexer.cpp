@@ -13,13 +13,16 @@ namespace {
 
 constexpr int16_t bank_buffer_size = 128;
 
+// The index file is opened and closed for every question, and the data file for every
+// question's lines: the disk buffers keep the work files' handles and gathered writes from
+// one open to the next, so an open costs little more than a lookup.
 void add_index_record(const IndexRecord& record) {
   const int32_t q =
-      first_free_record(work_index_file_number, work_index_file_name, index_record_length);
-  close_file(work_index_file_number);
-  open_records(work_index_file_number, work_index_file_name, index_record_length);
-  write_record(work_index_file_number, q, encode_index_record(record));
-  close_file(work_index_file_number);
+      first_free_record(indexer_work_file_number, work_index_file_name, index_record_length);
+  close_file(indexer_work_file_number);
+  open_records(indexer_work_file_number, work_index_file_name, index_record_length);
+  write_record(indexer_work_file_number, q, encode_index_record(record));
+  close_file(indexer_work_file_number);
 }
 
 // Counts one more line and shows the count. The count is kept as its text, which a line
@@ -46,7 +49,7 @@ void index_question_bank(std::string_view bank_name) {
     print_text("Processing line:");
     end_line();
     int32_t r =
-        first_free_record(work_index_file_number, work_data_file_name, question_line_length);
+        first_free_record(indexer_work_file_number, work_data_file_name, question_line_length);
     const int32_t start = r;
     for (;;) {
       const QuestionLine line = to_question_line(read_line(bank_file_number));
@@ -56,9 +59,9 @@ void index_question_bank(std::string_view bank_name) {
         // if it has any line.
         if (!blank) {
           show_line_count(line_count);
-          write_record(work_index_file_number, r++, line);
+          write_record(indexer_work_file_number, r++, line);
         }
-        close_file(work_index_file_number);
+        close_file(indexer_work_file_number);
         if (r > start) add_index_record(IndexRecord{start, r - 1});
         close_file(bank_file_number);
         write_out_files();
@@ -66,12 +69,12 @@ void index_question_bank(std::string_view bank_name) {
       }
       show_line_count(line_count);
       if (blank) break;
-      write_record(work_index_file_number, r++, line);
+      write_record(indexer_work_file_number, r++, line);
     }
-    close_file(work_index_file_number);
+    close_file(indexer_work_file_number);
     add_index_record(IndexRecord{start, r - 1});
   }
-  close_file(work_index_file_number);
+  close_file(indexer_work_file_number);
   close_file(bank_file_number);
   // The work files are written in large blocks; a disk that cannot take them is reported
   // here, before anything is asked.

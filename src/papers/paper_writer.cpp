@@ -9,6 +9,9 @@ namespace vornex {
 
 namespace {
 
+// Each question opens and closes the work files and the output file afresh. The disk
+// buffers keep those handles, and the gathered writes, from one open to the next, so the
+// opens per question cost little.
 void write_question(int32_t position, int32_t question, std::string_view output_name) {
   IndexRecordBytes record_bytes;
   open_records(work_index_file_number, work_index_file_name, index_record_length);
