@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "papers/literal_selection.h"
+#include "papers/pairwise_pass_selection.h"
 #include "services/numbers.h"
 
 namespace vornex {
@@ -95,9 +95,9 @@ TEST(Selection, PapersWithinOneTickDrawOnAndDiffer) {
   EXPECT_EQ(paper(table, 4), paper(fresh, 4));
 }
 
-// The fast selection must leave the same table and the same random state as the literal
+// The fast selection must leave the same table and the same random state as the pairwise
 // passes, for any state and any sizes.
-TEST(Selection, MatchesTheLiteralPassesDrawForDraw) {
+TEST(Selection, MatchesThePairwisePassesDrawForDraw) {
   struct Sizes {
     int32_t question_total;
     int32_t questions_per_test;
@@ -111,7 +111,7 @@ TEST(Selection, MatchesTheLiteralPassesDrawForDraw) {
       state = state * 1664525u + 1013904223u;  // a spread of starting states
       std::vector<int32_t> expected(static_cast<std::size_t>(size.questions_per_test) + 1, 0);
       random_state = state;
-      literal_fill_distinct(expected, size.question_total, size.questions_per_test);
+      pairwise_pass_fill_distinct(expected, size.question_total, size.questions_per_test);
       const uint32_t expected_state = random_state;
 
       SelectionTable table = new_table(size.questions_per_test);
