@@ -2,6 +2,11 @@
 // at their end, or addressed as fixed-length records; and deletion by name.
 //
 // Every failure raises its error number; nothing returns a failure code.
+//
+// This is the file service's one public header. Its parts live in files named for them:
+// text input in line_reader.cpp, records in record_files.cpp, appending in
+// append_files.cpp, deletion in file_deletion.cpp, and the open-file table they share in
+// file_table.{h,cpp}.
 #pragma once
 
 #include <cstdint>
