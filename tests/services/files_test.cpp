@@ -109,7 +109,7 @@ TEST_F(FilesTest, NumberedRecordsAreReadAndWrittenInPlace) {
   read_record(1, 2, record);
   EXPECT_EQ(text_of(record), std::string(4, '\0'));
   EXPECT_FALSE(at_end(1));  // record 2 lies inside the file
-  read_record(1, record);             // the next after 2
+  read_record(1, record);   // the next after 2
   EXPECT_EQ(text_of(record), "3333");
   EXPECT_EQ(current_record_number(1), 3);
   close_file(1);
