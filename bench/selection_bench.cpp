@@ -1,7 +1,7 @@
-// Selecting one paper: the literal passes against the method the program uses.
+// Selecting one paper: the reference pairwise passes against the method the program uses.
 #include <benchmark/benchmark.h>
 
-#include "papers/literal_selection.h"
+#include "papers/pairwise_pass_selection.h"
 #include "papers/selection.h"
 #include "services/numbers.h"
 
@@ -9,14 +9,14 @@ namespace vornex {
 namespace {
 
 // Arguments: question_total, questions_per_test.
-void BM_literal_passes(benchmark::State& state) {
+void BM_pairwise_passes(benchmark::State& state) {
   const auto total = static_cast<int32_t>(state.range(0));
   const auto count = static_cast<int32_t>(state.range(1));
   std::vector<int32_t> slots(static_cast<std::size_t>(count) + 1);
   uint32_t seed = 1;
   for (auto _ : state) {
     random_state = seed_for_ticks(seed++);
-    literal_fill_distinct(slots, total, count);
+    pairwise_pass_fill_distinct(slots, total, count);
     benchmark::DoNotOptimize(slots.data());
   }
 }
@@ -34,7 +34,7 @@ void BM_select_questions(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_literal_passes)
+BENCHMARK(BM_pairwise_passes)
     ->Args({40, 40})
     ->Args({1000, 100})
     ->Args({2000, 2000})

@@ -13,6 +13,8 @@
 #include "fuzz_support.h"
 #include "platform/keyboard.h"
 #include "services/console.h"
+#include "services/line_editor.h"
+#include "services/program_end.h"
 
 namespace vornex {
 namespace {

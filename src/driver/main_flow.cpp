@@ -11,9 +11,12 @@
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/terminal_modes.h"
+#include "services/beep.h"
 #include "services/console.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/program_end.h"
 
 namespace vornex {
 
@@ -42,8 +45,7 @@ void main_steps() {
   end_line();
   run_generation_phase();
   end_line();
-  delete_work_file(work_data_file_name);
-  delete_work_file(work_index_file_name);
+  delete_work_files();
   // Everything the run wrote is in its files, or its failure is reported, before the
   // run says it has ended.
   close_run_files();
@@ -57,7 +59,7 @@ void main_steps() {
 
 void error_trap() {
   const int16_t n = error_number();
-  if (n == 53) {
+  if (n == error_file_not_found) {
     print_text("The program cannot find this file.");
     end_line();
     print_text("Please check that you have entered the file name correctly.");

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <vector>
 
+#include "indexing/file_numbers.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/utf8_characters.h"
@@ -52,7 +54,7 @@ void claim_work_files(int16_t bank_file) {
 void refuse_work_file(int16_t file_number) {
   if (is_same_file(file_number, work_data_file_name) ||
       is_same_file(file_number, work_index_file_name)) {
-    raise_error(70);
+    raise_error(error_permission_denied);
   }
 }
 
@@ -60,10 +62,10 @@ void refuse_work_file_name(std::string_view name) {
   const auto slash = name.rfind('/');
   const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
   if (own != work_data_file_name && own != work_index_file_name) return;
-  if (slash == std::string_view::npos) raise_error(70);
+  if (slash == std::string_view::npos) raise_error(error_permission_denied);
   std::error_code error;
   const std::string folder(slash == 0 ? std::string_view("/") : name.substr(0, slash));
-  if (std::filesystem::equivalent(folder, ".", error)) raise_error(70);
+  if (std::filesystem::equivalent(folder, ".", error)) raise_error(error_permission_denied);
 }
 
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length) {
@@ -76,6 +78,18 @@ int32_t first_free_record(int16_t file_number, std::string_view name, int16_t re
   scratch.resize(static_cast<std::size_t>(record_length));
   read_record(file_number, whole_records(file_number) + 1, scratch);
   return current_record_number(file_number);
+}
+
+int32_t count_questions() {
+  const int32_t question_total =
+      first_free_record(work_index_file_number, work_index_file_name, index_record_length) - 1;
+  close_file(work_index_file_number);
+  return question_total;
+}
+
+void delete_work_files() {
+  delete_work_file(work_data_file_name);
+  delete_work_file(work_index_file_name);
 }
 
 }  // namespace vornex

@@ -50,4 +50,11 @@ void refuse_work_file_name(std::string_view name);
 // the caller as after reading it through to its end.
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length);
 
+// The number of whole index records in the work index file (created empty if missing).
+int32_t count_questions();
+
+// Deletes both work files by their exact names, at the normal end. Error 53 when one is
+// missing.
+void delete_work_files();
+
 }  // namespace vornex

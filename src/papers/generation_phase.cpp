@@ -1,9 +1,11 @@
 #include "papers/generation_phase.h"
 
 #include "indexing/indexer.h"
+#include "indexing/work_files.h"
+#include "papers/dialog.h"
 #include "papers/paper_writer.h"
-#include "papers/run_parameters.h"
 #include "papers/selection.h"
+#include "platform/clock.h"
 #include "services/console.h"
 #include "services/files.h"
 
@@ -12,14 +14,14 @@ namespace vornex {
 void run_generation_phase() {
   SelectionTable table;
   size_selection_table(table, 0);
-  index_question_bank();
+  index_question_bank(ask_bank_name());
   const int32_t question_total = count_questions();
   const RunParameters p = ask_run_parameters(question_total);
   size_selection_table(table, p.questions_per_test);
 
   int16_t paper_number = 0;
   do {
-    select_questions(table, question_total, p.questions_per_test);
+    select_questions(table, clock_ticks(), question_total, p.questions_per_test);
     ++paper_number;
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);

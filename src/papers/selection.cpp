@@ -4,7 +4,6 @@
 #include <bit>
 #include <unordered_map>
 
-#include "platform/clock.h"
 #include "services/numbers.h"
 
 namespace vornex {
@@ -202,17 +201,13 @@ void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questi
   }
 }
 
-void select_questions_at_tick(SelectionTable& table, uint32_t ticks, int32_t question_total,
-                              int32_t questions_per_test) {
+void select_questions(SelectionTable& table, uint32_t ticks, int32_t question_total,
+                      int32_t questions_per_test) {
   if (table.seed_tick != ticks) {
     random_state = seed_for_ticks(ticks);
     table.seed_tick = ticks;
   }
   fill_distinct(table, question_total, questions_per_test);
-}
-
-void select_questions(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
-  select_questions_at_tick(table, clock_ticks(), question_total, questions_per_test);
 }
 
 }  // namespace vornex

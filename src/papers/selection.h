@@ -17,14 +17,11 @@ struct SelectionTable {
 // At least 2001 slots, or questions_per_test + 1 when that is more, all 0.
 void size_selection_table(SelectionTable& table, int32_t questions_per_test);
 
-// Reseeds from the clock (unless the clock has not ticked since the last reseed, so that
-// papers made within one tick still differ), then draws questions_per_test numbers in
-// 1..question_total and redraws later duplicates until all are distinct.
-void select_questions(SelectionTable& table, int32_t question_total, int32_t questions_per_test);
-
-// The same for a given clock tick count.
-void select_questions_at_tick(SelectionTable& table, uint32_t ticks, int32_t question_total,
-                              int32_t questions_per_test);
+// Reseeds for the clock tick count `ticks` (unless the clock has not ticked since the last
+// reseed, so that papers made within one tick still differ), then draws questions_per_test
+// numbers in 1..question_total and redraws later duplicates until all are distinct.
+void select_questions(SelectionTable& table, uint32_t ticks, int32_t question_total,
+                      int32_t questions_per_test);
 
 // The draws and elimination passes alone, on the current random state.
 void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test);

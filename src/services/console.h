@@ -1,5 +1,5 @@
-// Console services: the text screen, written at a cursor placed by row and column,
-// and the line editor through which prompts are answered.
+// Console services: the text screen, written at a cursor placed by row and column.
+// Prompts are answered through the line editor (services/line_editor.h).
 //
 // The screen is a model of H x W cells kept here; the terminal (platform/terminal.h)
 // shows it. Every operation works on the model alone, so the logic runs without a
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/frame.h"
+#include "services/number_text.h"
 #include "services/numbers.h"
 
 namespace vornex {
@@ -39,44 +40,12 @@ void print_number(Real x);
 // The same for a whole number, written as format_integer(n).
 void print_integer(int64_t n);
 
-// A count that goes up one at a time, held as its number text (format_integer of its
-// value), so that each step changes only the digits that change.
-class CountText {
- public:
-  void increment();
-  int64_t value() const { return value_; }
-  std::string_view text() const { return {digits_ + start_ - 1, sizeof digits_ - start_ + 1}; }
-
- private:
-  // The digits end just before the last place, which holds the trailing blank; the place
-  // before the first digit holds the blank of the sign.
-  char digits_[22] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                      ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '0', ' '};
-  std::size_t start_ = 20;  // the first digit
-  int64_t value_ = 0;
-};
-
 // The same as print_integer(count.value()).
 void print_count(const CountText& count);
 void end_line();
 
-// Writes `prompt` and "? ", reads a line and returns it read as a number.
-Real prompt_number(std::string_view prompt);
-// Writes `prompt`, reads a line and returns it exactly as typed.
-std::string prompt_line(std::string_view prompt);
-
 // True for an empty text or one of blanks (code 32) only.
 bool is_blank(std::string_view text);
-
-// The number text: sign position, up to 7 significant digits, one trailing blank.
-// Error 6 for an infinite or undefined value.
-std::string format_number(Real x);
-// The number text of a whole number, with all its digits: the same text as format_number
-// up to 9,999,999, and no exponent above it.
-std::string format_integer(int64_t n);
-
-// A typed line read as a number, by the lenient rules of prompt_number.
-Real read_typed_number(std::string_view line);
 
 // Writes characters at the cursor with wrapping and scrolling, and nothing else:
 // no break check and no move to the next row. The unhandled-error report uses it.

@@ -1,17 +1,12 @@
 #include "services/errors.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <new>
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/speaker.h"
-#include "platform/terminal.h"
 #include "services/console.h"
-#include "services/files.h"
+#include "services/error_numbers.h"
+#include "services/program_end.h"
 
 namespace vornex {
 
@@ -23,9 +18,6 @@ ErrorTrap installed_trap = nullptr;
 int16_t current_error = 0;
 bool in_error_trap = false;
 uint32_t noted_position = 0;
-
-// A tone lasts about 247 ms; the next one starts 8 clock ticks after it began.
-constexpr int64_t tone_spacing_ms = 8 * 65536LL * 1000 / 1193180;
 
 // The report's form of a number: a sign character (blank or "-") and the digits.
 std::string signed_digits(int64_t n) {
@@ -43,27 +35,11 @@ uint32_t hash_base_name(std::string_view path) {
   return hash;
 }
 
-// One line on standard error, for what the screen can no longer show.
-void report_on_standard_error(std::string line) {
-  line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 }  // namespace
 
 uint32_t program_position_of(const SourcePosition& where) {
   // Up to 21473 file codes times 100000 plus a line below 100000 stays under 2^31.
   return hash_base_name(where.file_name()) % 21474 * 100000 + where.line() % 100000;
-}
-
-uint32_t program_position() {
-  return noted_position;
 }
 
 void raise_error(int16_t n, SourcePosition where) {
@@ -73,7 +49,8 @@ void raise_error(int16_t n, SourcePosition where) {
   }
   current_error = n;
   noted_position = program_position_of(where);
-  if (n >= 241 || in_error_trap || installed_trap == nullptr) report_unhandled_error();
+  if (n >= first_fatal_error || in_error_trap || installed_trap == nullptr)
+    report_unhandled_error();
   in_error_trap = true;
   throw RaisedError{n};
 }
@@ -92,7 +69,7 @@ void run_under_error_trap(void (*body)()) {
     try {
       body();
     } catch (const std::bad_alloc&) {
-      raise_error(7);
+      raise_error(error_out_of_memory);
     }
   } catch (const RaisedError&) {
     installed_trap();
@@ -108,36 +85,6 @@ void report_unhandled_error() {
   write_characters(report);
   in_error_trap = false;
   end_program(current_error);
-}
-
-void end_program(int status) {
-  // The normal end has written out and closed everything before "Program Ended"; what
-  // fails only here can no longer reach the screen, so it goes to standard error, once the
-  // terminal is given back, and makes the status its error number.
-  const int16_t lost = close_all_files();
-  sync_display();
-  close_display(screen().frame);
-  if (lost != 0 && status == 0) {
-    status = lost;
-    report_on_standard_error("vornex: Error " + std::to_string(lost) +
-                             " while closing files: the files may not hold all that was written");
-  }
-  if (!display_is_live() && display_output_failed()) {
-    report_on_standard_error("vornex: the final screen could not be written to standard output");
-    if (status == 0) status = screen_not_written_status;
-  }
-  throw ProgramEnded{status};
-}
-
-void beep(int16_t count) {
-  if (count < 0) raise_error(5);
-  // Only a person at a terminal hears the tones; a script need not wait for them.
-  if (!display_is_live()) return;
-  for (int16_t i = 0; i < count; ++i) {
-    sync_display();
-    sound_tone();
-    wait_ms(tone_spacing_ms);
-  }
 }
 
 int16_t map_dos_error(int dos_code) {

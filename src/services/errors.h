@@ -1,10 +1,9 @@
-// Run-time errors and the ways the program ends.
+// Run-time errors.
 //
 // Every failure anywhere is an error number handed to raise_error, which never
 // returns: it unwinds by exception to the trap that the driver installed, or, for
 // fatal numbers and errors with no trap to go to, writes the one-line unhandled
-// error report. end_program is the single way out; it unwinds to main with the
-// exit status.
+// error report and ends the program (services/program_end.h).
 #pragma once
 
 #include <cstdint>
@@ -18,18 +17,7 @@ struct RaisedError {
   int16_t number;
 };
 
-// The program is ending; main returns `status`. Only main catches it.
-struct ProgramEnded {
-  int status;
-};
-
 using ErrorTrap = void (*)();
-
-// Exit status of an end by a break request (Ctrl+C or a terminating signal).
-inline constexpr int break_exit_status = 130;
-// Exit status of a batch run whose final screen standard output would not take (EX_IOERR),
-// when the run itself ended well.
-inline constexpr int screen_not_written_status = 74;
 
 // The number of an arithmetic error that happened but was not raised yet; 0 if none.
 extern int16_t pending_arithmetic_error;
@@ -49,15 +37,6 @@ void run_under_error_trap(void (*body)());
 // program with the error number as its exit status.
 [[noreturn]] void report_unhandled_error();
 
-// Closes every open file, gives the terminal back and ends with `status`. A status of 0
-// becomes the error number of a file that could not be written out or closed, or, in
-// batch mode, screen_not_written_status when the final screen could not be written; either
-// is also told in one line on standard error.
-[[noreturn]] void end_program(int status);
-
-// `count` tones of about a quarter second, each followed by a wait of 8 clock ticks.
-void beep(int16_t count);
-
 // Error numbers for the platform's file-call failure codes and device failure codes.
 int16_t map_dos_error(int dos_code);
 int16_t map_critical_error(int critical_code);
@@ -65,8 +44,6 @@ int16_t map_critical_error(int critical_code);
 // The stable number of a source position: the line number in the last five decimal
 // digits, a hash of the file's base name above them (see errors.cpp).
 uint32_t program_position_of(const SourcePosition& where);
-// The position noted by the last raise_error; 0 before any.
-uint32_t program_position();
 
 // Back to the state at program start (no trap, nothing pending). For tests.
 void reset_error_state();

@@ -2,6 +2,11 @@
 // at their end, or addressed as fixed-length records; and deletion by name.
 //
 // Every failure raises its error number; nothing returns a failure code.
+//
+// This is the file service's one public header. Its parts live in files named for them:
+// text input in line_reader.cpp, records in record_files.cpp, appending in
+// append_files.cpp, deletion in file_deletion.cpp, and the open-file table they share in
+// file_table.{h,cpp}.
 #pragma once
 
 #include <cstdint>
@@ -13,16 +18,14 @@
 
 namespace vornex {
 
-// Truth values of the file services.
-inline constexpr int16_t true_value = -1;
-inline constexpr int16_t false_value = 0;
-
 void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size);
 void open_append(int16_t file_number, std::string_view name);
 void open_records(int16_t file_number, std::string_view name, int16_t record_length);
 void close_file(int16_t file_number);
 
-int16_t at_end(int16_t file_number);
+// Text input: no line is left (the end of the file or its end-of-text mark). Records: the
+// last record read came up short.
+bool at_end(int16_t file_number);
 int32_t current_record_number(int16_t file_number);
 // The number of whole records in a records file, from its size.
 int32_t whole_records(int16_t file_number);

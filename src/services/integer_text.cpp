@@ -2,7 +2,7 @@
 // questions may pass the seven digits that the number text of a real keeps.
 #include <charconv>
 
-#include "services/console.h"
+#include "services/number_text.h"
 
 namespace vornex {
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "services/console.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
+#include "services/number_text.h"
 
 namespace vornex {
 
@@ -175,7 +176,7 @@ std::string format_number(Real x) {
     text.resize(static_cast<size_t>(end - text.data()) + 1);
     return text;
   }
-  if (!std::isfinite(x)) raise_error(6);
+  if (!std::isfinite(x)) raise_error(error_overflow);
   const bool negative = std::signbit(x) && x != 0;
   const Real a = std::fabs(x);
   if (a == 0) return " 0 ";

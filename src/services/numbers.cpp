@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/clock.h"
+#include "services/error_numbers.h"
 #include "services/errors.h"
 
 namespace vornex {
@@ -29,7 +30,7 @@ void round_to_integer(Real x, int16_t& target) {
     target = static_cast<int16_t>(rounded);
     return;
   }
-  if (pending_arithmetic_error == 0) pending_arithmetic_error = 6;
+  if (pending_arithmetic_error == 0) pending_arithmetic_error = error_overflow;
 }
 
 Real floor_value(Real x) {

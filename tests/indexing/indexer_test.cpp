@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "indexing/work_files.h"
+#include "papers/dialog.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
@@ -43,7 +44,7 @@ class IndexerTest : public ::testing::Test {
     type_keys("bank.txt\r");
     int16_t number = 0;
     try {
-      index_question_bank();
+      index_question_bank(ask_bank_name());
     } catch (const RaisedError& e) {
       number = e.number;
     }
@@ -172,7 +173,7 @@ TEST_F(IndexerTest, MissingBankRaises53AndWritesNothing) {
   write_file_bytes(work_data_file_name, padded("kept"));
   type_keys("   \rno-such-bank.txt\r");
   try {
-    index_question_bank();
+    index_question_bank(ask_bank_name());
     ADD_FAILURE() << "indexing a missing bank returned";
   } catch (const RaisedError& e) {
     EXPECT_EQ(e.number, 53);
@@ -186,7 +187,7 @@ TEST_F(IndexerTest, MissingBankRaises53AndWritesNothing) {
 TEST_F(IndexerTest, NameIsUsedExactlyAsTypedWithLeadingBlanks) {
   write_file_bytes("  spaced.txt", "S\n");
   type_keys("  spaced.txt\r");
-  index_question_bank();
+  index_question_bank(ask_bank_name());
   close_all_files();
   EXPECT_EQ(data_lines(), std::vector<std::string>{padded("S")});
 }

@@ -98,7 +98,7 @@ TEST_F(FirstFreeRecordTest, StrayBytesAfterTheLastWholeRecordAreOverwritten) {
   write_file_bytes(path("KOVLAB1.IDX"), "ABCDEFGHij");
   const int32_t r = first_free_record(1, path("KOVLAB1.IDX"), 8);
   EXPECT_EQ(r, 2);
-  EXPECT_EQ(at_end(1), true_value);  // as after reading the file through
+  EXPECT_TRUE(at_end(1));  // as after reading the file through
   write_record(1, r, encode_index_record({5, 6}));
   close_all_files();
   EXPECT_EQ(read_file_bytes(path("KOVLAB1.IDX")), "ABCDEFGH" + std::string("\5\0\0\0\6\0\0\0", 8));

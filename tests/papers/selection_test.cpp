@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "papers/literal_selection.h"
+#include "papers/pairwise_pass_selection.h"
 #include "services/numbers.h"
 
 namespace vornex {
@@ -25,13 +25,13 @@ SelectionTable new_table(int32_t questions_per_test = 0) {
 
 TEST(Selection, FirstWorkedExampleAtMidnight) {
   SelectionTable table = new_table();
-  select_questions_at_tick(table, 0, 5, 5);
+  select_questions(table, 0, 5, 5);
   EXPECT_EQ(paper(table, 5), (std::vector<int32_t>{1, 4, 5, 2, 3}));
 }
 
 TEST(Selection, SecondWorkedExampleAtTick18) {
   SelectionTable table = new_table();
-  select_questions_at_tick(table, 18, 10, 4);
+  select_questions(table, 18, 10, 4);
   EXPECT_EQ(paper(table, 4), (std::vector<int32_t>{6, 7, 8, 5}));
 }
 
@@ -46,7 +46,7 @@ TEST(Selection, TheFirstDrawsComeInSlotOrder) {
 TEST(Selection, AllQuestionsOfTheBankMakeAPermutation) {
   for (uint32_t tick : {0u, 1u, 77u, 1000000u}) {
     SelectionTable table = new_table();
-    select_questions_at_tick(table, tick, 60, 60);
+    select_questions(table, tick, 60, 60);
     std::vector<int32_t> got = paper(table, 60);
     std::sort(got.begin(), got.end());
     std::vector<int32_t> all(60);
@@ -57,7 +57,7 @@ TEST(Selection, AllQuestionsOfTheBankMakeAPermutation) {
 
 TEST(Selection, BankOfOneQuestion) {
   SelectionTable table = new_table();
-  select_questions_at_tick(table, 5, 1, 1);
+  select_questions(table, 5, 1, 1);
   EXPECT_EQ(paper(table, 1), (std::vector<int32_t>{1}));
 }
 
@@ -65,7 +65,7 @@ TEST(Selection, NegativeCountDrawsNothing) {
   SelectionTable table = new_table();
   table.slots[1] = 9;
   random_state = 1234;
-  select_questions_at_tick(table, 3, 10, -4);
+  select_questions(table, 3, 10, -4);
   EXPECT_EQ(table.slots[1], 9);
   EXPECT_EQ(random_state, seed_for_ticks(3));
 }
@@ -73,7 +73,7 @@ TEST(Selection, NegativeCountDrawsNothing) {
 TEST(Selection, MoreThan2000QuestionsPerPaperFit) {
   SelectionTable table = new_table(2500);
   ASSERT_GE(table.slots.size(), 2501u);
-  select_questions_at_tick(table, 9, 3000, 2500);
+  select_questions(table, 9, 3000, 2500);
   std::vector<int32_t> got = paper(table, 2500);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end());
@@ -83,21 +83,21 @@ TEST(Selection, MoreThan2000QuestionsPerPaperFit) {
 
 TEST(Selection, PapersWithinOneTickDrawOnAndDiffer) {
   SelectionTable table = new_table();
-  select_questions_at_tick(table, 18, 10, 4);
+  select_questions(table, 18, 10, 4);
   const auto first = paper(table, 4);
-  select_questions_at_tick(table, 18, 10, 4);
+  select_questions(table, 18, 10, 4);
   const auto second = paper(table, 4);
   EXPECT_NE(first, second);
   // A new tick reseeds as usual: the same paper as a fresh start at that tick.
-  select_questions_at_tick(table, 19, 10, 4);
+  select_questions(table, 19, 10, 4);
   SelectionTable fresh = new_table();
-  select_questions_at_tick(fresh, 19, 10, 4);
+  select_questions(fresh, 19, 10, 4);
   EXPECT_EQ(paper(table, 4), paper(fresh, 4));
 }
 
-// The fast selection must leave the same table and the same random state as the literal
+// The fast selection must leave the same table and the same random state as the pairwise
 // passes, for any state and any sizes.
-TEST(Selection, MatchesTheLiteralPassesDrawForDraw) {
+TEST(Selection, MatchesThePairwisePassesDrawForDraw) {
   struct Sizes {
     int32_t question_total;
     int32_t questions_per_test;
@@ -111,7 +111,7 @@ TEST(Selection, MatchesTheLiteralPassesDrawForDraw) {
       state = state * 1664525u + 1013904223u;  // a spread of starting states
       std::vector<int32_t> expected(static_cast<std::size_t>(size.questions_per_test) + 1, 0);
       random_state = state;
-      literal_fill_distinct(expected, size.question_total, size.questions_per_test);
+      pairwise_pass_fill_distinct(expected, size.question_total, size.questions_per_test);
       const uint32_t expected_state = random_state;
 
       SelectionTable table = new_table(size.questions_per_test);

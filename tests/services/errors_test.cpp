@@ -1,5 +1,7 @@
 // How a raised error is routed, how the program ends, and the error number tables.
 #include "services/errors.h"
+#include "services/beep.h"
+#include "services/program_end.h"
 
 #include <gtest/gtest.h>
 

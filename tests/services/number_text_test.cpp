@@ -152,7 +152,7 @@ void expect_reads(const ReadCase* begin, const ReadCase* end) {
   }
 }
 
-TEST_F(NumberTextTest, ReadsTheDescribedExamples) {
+TEST_F(NumberTextTest, ReadsLeadingNumbersAndIgnoresTheRest) {
   const ReadCase cases[] = {
       {"", 0.0L},    {"abc", 0.0L}, {"  12 apples", 12.0L}, {"-3", -3.0L},
       {"+7", 7.0L},  {"2.5", 2.5L}, {"1e2", 100.0L},        {"&H1F", 31.0L},

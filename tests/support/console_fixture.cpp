@@ -41,4 +41,13 @@ std::string screen_row(int row) {
   return text;
 }
 
+Cursor cursor() {
+  const Screen& s = screen();
+  return {s.frame.cursor_row, s.frame.cursor_col, s.wrap_pending};
+}
+
+void PrintTo(const Cursor& c, std::ostream* os) {
+  *os << "(" << c.row << "," << c.col << (c.wrap_pending ? ",pending)" : ")");
+}
+
 }  // namespace vornex

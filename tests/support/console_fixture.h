@@ -1,7 +1,8 @@
-// In-process console for tests: a fresh 25 x 80 screen model, keys from a real pipe, and
-// the text of a screen row.
+// In-process console for tests: a fresh 25 x 80 screen model, keys from a real pipe, the
+// text of a screen row and the cursor.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ void type_keys(std::string_view bytes);
 
 // A screen row's character codes, trailing blanks removed.
 std::string screen_row(int row);
+
+// The screen model's cursor, with its wrap-pending state.
+struct Cursor {
+  int row;
+  int col;
+  bool wrap_pending;
+  bool operator==(const Cursor&) const = default;
+};
+Cursor cursor();
+void PrintTo(const Cursor& c, std::ostream* os);
 
 }  // namespace vornex

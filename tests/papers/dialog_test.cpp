@@ -1,5 +1,5 @@
 // The dialog's refusals and odd answers.
-#include "papers/run_parameters.h"
+#include "papers/dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The draws and elimination passes exactly as first described: whole passes of pairwise
-// comparisons until one pass finds no equal pair. Kept as the reference that the fast
-// selection must match draw for draw.
+// The reference selection by pairwise passes: the draws, then whole passes of pairwise
+// comparisons, each equal pair redrawn, until one pass finds no equal pair. The fast
+// selection must match it draw for draw.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,8 @@
 
 namespace vornex {
 
-inline void literal_fill_distinct(std::vector<int32_t>& slot, int32_t question_total,
-                                  int32_t questions_per_test) {
+inline void pairwise_pass_fill_distinct(std::vector<int32_t>& slot, int32_t question_total,
+                                        int32_t questions_per_test) {
   for (int32_t i = 1; i <= questions_per_test; ++i) slot[i] = draw_question(question_total);
   int32_t duplicates;
   do {

@@ -1,4 +1,5 @@
-// The run parameters dialog: how many questions per paper, how many papers, which file.
+// The dialog: the question bank's name on row 3, then how many questions per paper, how
+// many papers and which output file on rows 5, 6 and 7.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,8 @@ struct RunParameters {
   std::string output_name;
 };
 
-// The number of whole index records in the work index file (created empty if missing).
-int32_t count_questions();
+// Asks on row 3 until the name typed is not blank; returns it exactly as typed.
+std::string ask_bank_name();
 
 // Asks the three questions on rows 5, 6 and 7, each until it is answered acceptably.
 // Refusals are silent: the same prompt appears again at the same place.

@@ -1,17 +1,17 @@
-#include "papers/run_parameters.h"
+#include "papers/dialog.h"
 
-#include "indexing/work_files.h"
 #include "services/console.h"
-#include "services/files.h"
+#include "services/line_editor.h"
 #include "services/numbers.h"
 
 namespace vornex {
 
-int32_t count_questions() {
-  const int32_t question_total =
-      first_free_record(1, work_index_file_name, index_record_length) - 1;
-  close_file(1);
-  return question_total;
+std::string ask_bank_name() {
+  for (;;) {
+    locate(3, 1);
+    std::string name = prompt_line("Test Questions file name :");
+    if (!is_blank(name)) return name;
+  }
 }
 
 RunParameters ask_run_parameters(int32_t question_total) {

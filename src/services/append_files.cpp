@@ -1,0 +1,113 @@
+// Append files: text written at the end of a file, from its end-of-text mark if it has one,
+// and put on stable storage before the run says its papers are saved.
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_files.h"
+#include "platform/run_locks.h"
+#include "services/device_names.h"
+#include "services/error_numbers.h"
+#include "services/errors.h"
+#include "services/file_table.h"
+#include "services/files.h"
+#include "services/number_text.h"
+
+namespace vornex {
+
+namespace {
+
+// How far from its end an append file is searched for its end-of-text mark.
+constexpr int64_t append_search_span = 256;
+
+// Text output, which only append files take: one write of all of `text` at the file's
+// position.
+void write_out(int16_t file_number, std::string_view text) {
+  OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  if (text.empty()) return;
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  const int64_t taken = dos_write(file.handle, bytes);
+  if (taken < 0) raise_dos_error();
+  file.position += taken;
+  if (static_cast<std::size_t>(taken) < bytes.size()) {
+    // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
+    // device error by its own number.
+    raise_error(file.kind == FileKind::character_device ? error_device_fault
+                                                        : error_of_last_dos_call());
+  }
+}
+
+}  // namespace
+
+void open_append(int16_t file_number, std::string_view name) {
+  OpenFile file = start_open(file_number, name, 1, FileMode::append);
+  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
+
+  // The output file is this run's alone while it writes papers, so it keeps its handle
+  // and its gathered writes from one open to the next, and its tail is searched in the
+  // copy the disk buffers keep of it.
+  constexpr DosBuffering kept = DosBuffering::kept;
+  file.buffer.resize(1);
+  file.handle = dos_open(name, DosAccess::read_write, kept);
+  // A missing file is created as a new one: a file of that name that another program
+  // created in the meantime is opened as it is, never emptied.
+  bool created = false;
+  for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
+       ++tries) {
+    file.handle = dos_create_new(name, kept);
+    created = file.handle >= 0;
+    if (file.handle < 0 && dos_last_error() == dos_file_exists) {
+      file.handle = dos_open(name, DosAccess::read_write, kept);
+    }
+  }
+  if (file.handle < 0) raise_dos_error();
+  note_device_kind(file);
+  if (file.kind != FileKind::disk_file) abandon_open(file, 54);
+  // One writer per file: a second run that appends to it at the same time gets 70 here,
+  // before it has written anything.
+  if (!lock_for_appending(file.handle, created ? name : std::string_view{})) {
+    const int16_t number = error_of_errno(errno);
+    abandon_open(file, number);
+  }
+
+  // Writing resumes on the first end-of-text mark within the last bytes of the file,
+  // or at its end. One read of the span finds the same mark as byte-by-byte reads.
+  const int64_t size = dos_seek_end(file.handle);
+  if (size < 0) abandon_open_with_dos_error(file);
+  const int64_t start = std::max<int64_t>(0, size - append_search_span);
+  if (dos_seek(file.handle, start) < 0) abandon_open_with_dos_error(file);
+  std::array<uint8_t, append_search_span> tail;  // only the bytes read are looked at
+  const int64_t count = dos_read(file.handle, tail);
+  if (count < 0) abandon_open_with_dos_error(file);
+  const void* const mark = std::memchr(tail.data(), end_of_text, static_cast<std::size_t>(count));
+  file.position =
+      mark == nullptr ? size : start + (static_cast<const uint8_t*>(mark) - tail.data());
+  if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
+  finish_open(std::move(file));
+}
+
+void write_text(int16_t file_number, std::string_view text) {
+  write_out(file_number, text);
+}
+
+void write_number(int16_t file_number, Real x) {
+  open_file(file_number);  // a number not open fails before the number is formatted
+  write_out(file_number, format_number(x));
+}
+
+void write_integer(int16_t file_number, int64_t n) {
+  write_out(file_number, format_integer(n));
+}
+
+void end_file_line(int16_t file_number) {
+  write_out(file_number, "\r\n");
+}
+
+void sync_appended_files() {
+  write_out_files();
+  if (!sync_locked_files()) raise_error(error_of_errno(errno));
+}
+
+}  // namespace vornex

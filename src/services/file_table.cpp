@@ -1,0 +1,88 @@
+#include "services/file_table.h"
+
+#include <cerrno>
+
+#include "platform/dos_files.h"
+#include "services/error_numbers.h"
+#include "services/errors.h"
+
+namespace vornex {
+
+std::vector<OpenFile> file_table;
+
+int16_t error_of_last_dos_call() {
+  return dos_last_error() == dos_disk_full ? error_disk_full : map_dos_error(dos_last_error());
+}
+
+[[noreturn]] void raise_dos_error() {
+  raise_error(error_of_last_dos_call());
+}
+
+int16_t error_of_errno(int err) {
+  if (err == EWOULDBLOCK) return map_dos_error(dos_lock_violation);
+  const int code = dos_error_of_errno(err);
+  return code == dos_disk_full ? error_disk_full : map_dos_error(code);
+}
+
+OpenFile* find_file(int16_t file_number) {
+  for (OpenFile& file : file_table) {
+    if (file.file_number == file_number) return &file;
+  }
+  return nullptr;
+}
+
+OpenFile& open_file(int16_t file_number) {
+  OpenFile* file = find_file(file_number);
+  if (file == nullptr) raise_error(error_file_not_open);
+  return *file;
+}
+
+void remove_from_table(int16_t file_number) {
+  std::erase_if(file_table,
+                [file_number](const OpenFile& f) { return f.file_number == file_number; });
+}
+
+void close_quietly(int handle) {
+  if (handle >= 0) dos_close(handle);
+}
+
+[[noreturn]] void abandon_open(const OpenFile& file, int16_t number) {
+  close_quietly(file.handle);
+  raise_error(number);
+}
+
+[[noreturn]] void abandon_open_with_dos_error(const OpenFile& file) {
+  const int16_t number = error_of_last_dos_call();
+  abandon_open(file, number);
+}
+
+OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
+                    FileMode mode) {
+  name = name.substr(0, 255);
+  const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
+  if (name.empty() || wildcard) raise_error(error_bad_file_name);
+  if (record_length < 1) raise_error(error_argument_out_of_range);
+  if (find_file(file_number) != nullptr) raise_error(error_file_already_open);
+  OpenFile file;
+  file.file_number = file_number;
+  file.mode = mode;
+  file.record_length = record_length;
+  return file;
+}
+
+void note_device_kind(OpenFile& file) {
+  const int info = dos_device_information(file.handle);
+  if (info < 0) abandon_open_with_dos_error(file);
+  if (info & device_info_character_device) file.kind = FileKind::character_device;
+}
+
+void finish_open(OpenFile&& file) {
+  try {
+    file_table.insert(file_table.begin(), std::move(file));
+  } catch (...) {  // no memory for the entry: the handle must not stay behind
+    close_quietly(file.handle);
+    throw;
+  }
+}
+
+}  // namespace vornex

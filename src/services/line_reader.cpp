@@ -1,0 +1,124 @@
+// Text input: a file read as lines ended by CR, LF or CR LF, up to an end-of-text mark.
+#include <algorithm>
+#include <array>
+
+#include "platform/dos_files.h"
+#include "services/device_names.h"
+#include "services/error_numbers.h"
+#include "services/errors.h"
+#include "services/file_table.h"
+#include "services/files.h"
+
+namespace vornex {
+
+namespace {
+
+constexpr uint8_t carriage_return = 0x0D;
+constexpr uint8_t line_feed = 0x0A;
+constexpr std::size_t longest_line = 32750;
+constexpr std::size_t text_read_ahead = 32768;
+
+// Text input: reads the next block into the buffer. False when no byte is left.
+bool refill(OpenFile& file) {
+  file.position += file.buffer_index;
+  file.buffer_index = 0;
+  file.buffer_fill = 0;
+  if (dos_seek(file.handle, file.position) < 0) raise_dos_error();
+  const int64_t count = dos_read(file.handle, file.buffer);
+  if (count < 0) raise_dos_error();
+  file.buffer_fill = static_cast<uint16_t>(count);
+  return count > 0;
+}
+
+// The bytes that end a run of a line's characters: CR, LF and the end-of-text mark.
+constexpr std::array<bool, 256> line_stops = [] {
+  std::array<bool, 256> stops{};
+  stops[carriage_return] = stops[line_feed] = stops[end_of_text] = true;
+  return stops;
+}();
+
+// The first CR, LF or end-of-text mark in [begin, end), or end.
+const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
+  while (begin != end && !line_stops[*begin]) ++begin;
+  return begin;
+}
+
+// Text input: the next byte, not consumed; -1 when no byte is left.
+int peek_byte(OpenFile& file) {
+  if (file.buffer_index >= file.buffer_fill && !refill(file)) return -1;
+  return file.buffer[file.buffer_index];
+}
+
+}  // namespace
+
+void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size) {
+  OpenFile file = start_open(file_number, name, buffer_size, FileMode::text_input);
+  const std::string_view device = device_name_of(name);
+  if (device == "KYBD:") {
+    file.kind = FileKind::named_device;
+    finish_open(std::move(file));
+    return;
+  }
+  if (device.starts_with("COM")) raise_error(error_serial_port_not_supported);
+  if (!device.empty()) raise_error(error_bad_file_mode);
+
+  // Read ahead in large blocks: the lines come out the same for any block size.
+  file.buffer.resize(
+      std::max<std::size_t>(static_cast<std::size_t>(file.record_length), text_read_ahead));
+  file.handle = dos_open(name, DosAccess::read_only);
+  if (file.handle < 0) raise_dos_error();
+  note_device_kind(file);
+  // A device is read only when a line is asked for; a disk file gets its first block now.
+  if (file.kind == FileKind::disk_file) {
+    const int64_t count = dos_read(file.handle, file.buffer);
+    if (count < 0) abandon_open_with_dos_error(file);
+    file.buffer_fill = static_cast<uint16_t>(count);
+  }
+  finish_open(std::move(file));
+}
+
+bool at_end(int16_t file_number) {
+  OpenFile& file = open_file(file_number);
+  switch (file.mode) {
+    case FileMode::records:
+      return file.short_read;
+    case FileMode::append:
+      raise_error(error_bad_file_mode);
+    case FileMode::text_input:
+      break;
+  }
+  if (file.kind == FileKind::named_device) raise_error(error_bad_file_mode);
+  const int next = peek_byte(file);
+  return next < 0 || next == end_of_text;
+}
+
+std::string read_line(int16_t file_number) {
+  OpenFile& file = open_file(file_number);
+  // The keyboard opened by name is not read through the file services.
+  if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
+    raise_error(error_bad_file_mode);
+  std::string line;
+  bool consumed = false;
+  for (;;) {
+    if (peek_byte(file) < 0) break;
+    // Take the run of ordinary bytes up to a line end or the end-of-text mark at once.
+    const uint8_t* const begin = file.buffer.data() + file.buffer_index;
+    const uint8_t* const end = file.buffer.data() + file.buffer_fill;
+    const uint8_t* const stop = next_line_end(begin, end);
+    const auto run = static_cast<std::size_t>(stop - begin);
+    if (line.size() + run > longest_line) raise_error(error_line_too_long);
+    line.append(reinterpret_cast<const char*>(begin), run);
+    file.buffer_index = static_cast<uint16_t>(file.buffer_index + run);
+    consumed = consumed || run > 0;
+    if (stop == end) continue;  // the line goes on in the next block
+    if (*stop == end_of_text) break;
+    ++file.buffer_index;
+    consumed = true;
+    if (*stop == carriage_return && peek_byte(file) == line_feed) ++file.buffer_index;
+    break;
+  }
+  if (!consumed) raise_error(error_input_past_end);
+  return line;
+}
+
+}  // namespace vornex

@@ -1,0 +1,50 @@
+#include "services/program_end.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+#include "services/console.h"
+#include "services/files.h"
+
+namespace vornex {
+
+namespace {
+
+// One line on standard error, for what the screen can no longer show.
+void report_on_standard_error(std::string line) {
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void end_program(int status) {
+  // The normal end has written out and closed everything before "Program Ended"; what
+  // fails only here can no longer reach the screen, so it goes to standard error, once the
+  // terminal is given back, and makes the status its error number.
+  const int16_t lost = close_all_files();
+  sync_display();
+  close_display(screen().frame);
+  if (lost != 0 && status == 0) {
+    status = lost;
+    report_on_standard_error("vornex: Error " + std::to_string(lost) +
+                             " while closing files: the files may not hold all that was written");
+  }
+  if (!display_is_live() && display_output_failed()) {
+    report_on_standard_error("vornex: the final screen could not be written to standard output");
+    if (status == 0) status = screen_not_written_status;
+  }
+  throw ProgramEnded{status};
+}
+
+}  // namespace vornex

@@ -1,0 +1,98 @@
+// Records files: fixed-length records addressed by their number from 1.
+#include <algorithm>
+#include <limits>
+
+#include "platform/dos_files.h"
+#include "services/device_names.h"
+#include "services/error_numbers.h"
+#include "services/errors.h"
+#include "services/file_table.h"
+#include "services/files.h"
+
+namespace vornex {
+
+namespace {
+
+// Records: the cursor set, its byte offset checked and the file's offset placed there.
+void place_record(OpenFile& file, int64_t record, std::size_t length) {
+  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
+  if (length > static_cast<std::size_t>(file.record_length)) raise_error(error_bad_record_length);
+  // The cursor takes the number even when it is bad, unless no record number can hold it.
+  if (record > std::numeric_limits<int32_t>::max()) raise_error(error_bad_record_number);
+  file.position = record;
+  const int64_t offset = (record - 1) * file.record_length;
+  if (record < 1 || offset > int64_t{std::numeric_limits<uint32_t>::max()})
+    raise_error(error_bad_record_number);
+  if (dos_seek(file.handle, offset) < 0) raise_dos_error();
+}
+
+void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destination) {
+  place_record(file, record, destination.size());
+  const int64_t count = dos_read(file.handle, destination);
+  if (count < 0) raise_dos_error();
+  const auto got = static_cast<std::size_t>(count);
+  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(got), destination.end(), 0);
+  file.short_read = got < destination.size();
+}
+
+}  // namespace
+
+void open_records(int16_t file_number, std::string_view name, int16_t record_length) {
+  OpenFile file = start_open(file_number, name, record_length, FileMode::records);
+  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
+
+  // Records files are the program's own work files: their handles and gathered writes
+  // are kept from one open to the next.
+  // They go by their exact names, never by a match regardless of case, so a user's file
+  // whose name differs only in letter case is never taken for one.
+  constexpr DosBuffering kept = DosBuffering::kept;
+  constexpr DosNameMatch exact = DosNameMatch::exact;
+  file.handle = dos_open(name, DosAccess::read_write, kept, exact);
+  if (file.handle < 0 && dos_last_error() == dos_file_not_found) {
+    file.handle = dos_create(name, kept);
+  } else if (file.handle < 0) {
+    file.handle = dos_open(name, DosAccess::write_only, kept, exact);
+    if (file.handle < 0) {
+      file.handle = dos_open(name, DosAccess::read_only, DosBuffering::until_close, exact);
+    }
+  }
+  if (file.handle < 0) raise_dos_error();
+  note_device_kind(file);
+  if (dos_seek(file.handle, 0) < 0) abandon_open_with_dos_error(file);
+  finish_open(std::move(file));
+}
+
+int32_t current_record_number(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  return static_cast<int32_t>(
+      std::min<int64_t>(file.position, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t whole_records(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
+  const int64_t size = dos_seek_end(file.handle);
+  if (size < 0) raise_dos_error();
+  return static_cast<int32_t>(
+      std::min<int64_t>(size / file.record_length, std::numeric_limits<int32_t>::max() - 1));
+}
+
+void read_record(int16_t file_number, std::span<uint8_t> destination) {
+  OpenFile& file = open_file(file_number);
+  read_record_at(file, file.position + 1, destination);
+}
+
+void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destination) {
+  read_record_at(open_file(file_number), record, destination);
+}
+
+void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source) {
+  OpenFile& file = open_file(file_number);
+  place_record(file, record, source.size());
+  const int64_t taken = dos_write(file.handle, source);
+  if (taken < 0) raise_dos_error();
+  if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
+  file.short_read = false;
+}
+
+}  // namespace vornex

@@ -1,0 +1,130 @@
+// The line editor on the screen model, without a terminal: keys come from a real pipe.
+#include "services/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keyboard.h"
+#include "services/console.h"
+#include "services/errors.h"
+#include "services/program_end.h"
+#include "support/console_fixture.h"
+
+namespace vornex {
+namespace {
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override { open_test_console(); }
+};
+
+struct EditorCase {
+  const char* name;
+  std::string keys;
+  std::string line;    // what prompt_line returns
+  std::string screen;  // row 3 afterwards
+};
+
+class TypedLineTest : public LineEditorTest, public ::testing::WithParamInterface<EditorCase> {};
+
+TEST_P(TypedLineTest, PromptLineReturnsWhatWasTyped) {
+  const EditorCase& c = GetParam();
+  type_keys(c.keys);
+  locate(3, 1);
+  EXPECT_EQ(prompt_line("Name:"), c.line);
+  EXPECT_EQ(screen_row(3), c.screen);
+  EXPECT_EQ(cursor(), (Cursor{4, 1, false}));
+  EXPECT_FALSE(screen().frame.cursor_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypedLineTest,
+    ::testing::Values(
+        EditorCase{"enter_alone", "\r", "", "Name:"},
+        EditorCase{"blanks_kept", "  a \r", "  a ", "Name:  a"},
+        EditorCase{"backspace", "abc\x7f\r", "ab", "Name:ab"},
+        EditorCase{"backspace_0x08", "abc\x08\x08\r", "a", "Name:a"},
+        EditorCase{"backspace_with_nothing_typed", "\x7f\x7fx\r", "x", "Name:x"},
+        // A UTF-8 character shows a cell per byte and goes as a whole.
+        EditorCase{"backspace_over_a_2_byte_character", "caf\xC3\xA9\x7f\r", "caf", "Name:caf"},
+        EditorCase{"backspace_over_a_3_byte_character", "5\xE2\x82\xAC\x7f\r", "5", "Name:5"},
+        EditorCase{"backspace_over_a_4_byte_character", "\xF0\x9F\x98\x80!\x7f\x7f\r", "", "Name:"},
+        EditorCase{"backspace_over_latin1_takes_one_byte", "a\xE9\xE8\x7f\r", "a\xE9",
+                   "Name:a\xE9"},
+        EditorCase{"backspace_over_an_unfinished_character", "a\xE2\x82\x7f\r", "a\xE2",
+                   "Name:a\xE2"},
+        EditorCase{"escape_clears_all",
+                   "abc\x1b"
+                   "d\r",
+                   "d", "Name:d"},
+        EditorCase{"control_codes_are_characters", "a\tb\x01\r", "a\tb\x01", "Name:a\tb\x01"},
+        EditorCase{"line_feed_is_enter_from_a_stream", "ab\nzz\r", "ab", "Name:ab"},
+        EditorCase{"crlf_is_one_enter", "ab\r\n", "ab", "Name:ab"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineEditorTest, The256thCharacterIsIgnored) {
+  type_keys(std::string(300, 'k') + "\r");
+  locate(3, 1);
+  const std::string line = prompt_line("");
+  EXPECT_EQ(line, std::string(255, 'k'));
+  EXPECT_EQ(screen_row(3), std::string(80, 'k'));
+  EXPECT_EQ(screen_row(6), std::string(15, 'k'));
+}
+
+TEST_F(LineEditorTest, BackspaceAtARowStartGoesToTheEndOfTheRowAbove) {
+  type_keys(std::string(78, 'a') + "\x7f\x7f\x7f\r");
+  locate(3, 1);
+  EXPECT_EQ(prompt_line("::"), std::string(75, 'a'));
+  EXPECT_EQ(screen_row(3), "::" + std::string(75, 'a'));
+  EXPECT_EQ(screen_row(4), "");
+}
+
+TEST_F(LineEditorTest, BackspaceAtRowOneColumnOneDoesNothingAndKeepsTheCharacter) {
+  // Typed text that scrolled the prompt away leaves typed characters above row 1.
+  open_test_console(2, 4);
+  type_keys("abcdefghij\x1b\r");
+  locate(1, 1);
+  const std::string line = prompt_line("");
+  // "ab" scrolled off the top; Esc stops at row 1, column 1 with "abcd" still typed.
+  EXPECT_EQ(line, "abcd");
+}
+
+TEST_F(LineEditorTest, BackspaceLeavesACharacterWholeThatCannotGoWhole) {
+  // One row of three cells: the second byte of the accent scrolled its first one away,
+  // so the cursor cannot step back over both.
+  open_test_console(1, 3);
+  type_keys("ab\xC3\xA9\x7f\r");
+  locate(1, 1);
+  EXPECT_EQ(prompt_line(""), "ab\xC3\xA9");
+}
+
+TEST_F(LineEditorTest, BackspaceFromTheWrapPendingState) {
+  type_keys("xyz\x7f\r");
+  locate(25, 78);
+  prompt_line("");
+  // "xyz" filled 78..80 and left a wrap pending; backspace blanked column 80.
+  EXPECT_EQ(screen_row(24), std::string(77, ' ') + "xy");
+}
+
+TEST_F(LineEditorTest, PromptNumberShowsAQuestionMarkAndReadsLeniently) {
+  type_keys("  12 apples\r");
+  locate(5, 1);
+  EXPECT_EQ(prompt_number("No. of tests"), 12);
+  EXPECT_EQ(screen_row(5), "No. of tests?   12 apples");
+}
+
+TEST_F(LineEditorTest, EndOfInputAtAPromptIsABreakRequest) {
+  type_keys("abc");
+  locate(3, 1);
+  try {
+    prompt_line("Name:");
+    ADD_FAILURE() << "the prompt returned";
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.status, break_exit_status);
+  }
+  EXPECT_EQ(screen_row(3), "Name:abc");
+}
+
+}  // namespace
+}  // namespace vornex

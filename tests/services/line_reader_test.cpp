@@ -1,0 +1,112 @@
+// Text input: lines ended by CR, LF or CR LF, the end-of-text mark, and their errors.
+#include "services/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "services/console.h"
+#include "services/errors.h"
+#include "services/program_end.h"
+#include "support/file_service_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ReadLineTest : public FilesTest,
+                     public ::testing::WithParamInterface<std::tuple<LineCase, int16_t>> {};
+
+TEST_P(ReadLineTest, YieldsTheLinesThenAtEndThen62) {
+  const auto& [c, buffer_size] = GetParam();
+  write_file_bytes(path("bank.txt"), c.bytes);
+  open_text_input(2, path("bank.txt"), buffer_size);
+  std::vector<std::string> lines;
+  // Bounded, so that a reader stuck on one line fails instead of looping.
+  for (int i = 0; i < 8 && !at_end(2); ++i) lines.push_back(read_line(2));
+  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+  EXPECT_TRUE(at_end(2));  // a 0x1A stays unconsumed
+  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+}
+
+const LineCase line_cases[] = {
+    {"cr", "A\rB", {"A", "B"}},
+    {"lf", "A\nB\n", {"A", "B"}},
+    {"crlf", "A\r\nB", {"A", "B"}},
+    {"crlf_at_end", "A\r\nB\r\n", {"A", "B"}},
+    {"lf_then_crlf", "A\nB\r\n", {"A", "B"}},
+    {"cr_cr_lf", "A\r\r\nB", {"A", "", "B"}},
+    {"lf_cr", "A\n\rB", {"A", "", "B"}},
+    {"end_of_text_mark",
+     "A\r\n\x1A"
+     "BCD",
+     {"A"}},
+    {"mark_inside_a_line",
+     "AB\x1A"
+     "C\r\n",
+     {"AB"}},
+    {"empty_file", "", {}},
+    {"only_a_mark", "\x1A", {}},
+    {"empty_lines", "\r\n\r\n", {"", ""}},
+    {"tab_and_blanks_kept", "\t a  \r\n", {"\t a  "}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadLineTest,
+                         ::testing::Combine(::testing::ValuesIn(line_cases),
+                                            ::testing::Values<int16_t>(1, 3, 128)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_buffer" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+TEST_F(FilesTest, LinesUpTo32750CharactersAreRead) {
+  const std::string longest(32750, 'x');
+  write_file_bytes(path("bank.txt"), longest + "\r\n" + longest + "y\r\n");
+  open_text_input(2, path("bank.txt"), 128);
+  EXPECT_EQ(read_line(2), longest);
+  EXPECT_EQ(raised_by([] { read_line(2); }), 15);
+}
+
+TEST_F(FilesTest, TextInputFromADeviceStopsAtItsEnd) {
+  open_text_input(2, "/dev/null", 128);
+  EXPECT_TRUE(at_end(2));
+  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+}
+
+TEST_F(FilesTest, ANeverEndingLineFromADeviceRaises15) {
+  open_text_input(2, "/dev/zero", 128);
+  EXPECT_EQ(raised_by([] { read_line(2); }), 15);
+}
+
+TEST_F(FilesTest, TextInputRefusesOtherUses) {
+  write_file_bytes(path("t"), "x");
+  open_text_input(2, path("t"), 128);
+  EXPECT_EQ(raised_by([] { write_text(2, "x"); }), 54);
+  EXPECT_EQ(raised_by([] { end_file_line(2); }), 54);
+  EXPECT_EQ(raised_by([] { write_number(2, 1); }), 54);
+  EXPECT_EQ(raised_by([] { read_line(2); }), 0);
+}
+
+}  // namespace
+}  // namespace vornex

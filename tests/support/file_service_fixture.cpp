@@ -1,0 +1,43 @@
+#include "support/file_service_fixture.h"
+
+#include "services/errors.h"
+#include "services/files.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+
+int16_t raised_by(const std::function<void()>& call) {
+  reset_error_state();
+  install_error_trap(+[] {});
+  try {
+    call();
+  } catch (const RaisedError& e) {
+    return e.number;
+  }
+  return 0;
+}
+
+std::vector<uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+std::string text_of(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+std::string written_bytes(const std::string& name) {
+  write_out_files();
+  return read_file_bytes(name);
+}
+
+void FilesTest::SetUp() {
+  reset_error_state();
+  install_error_trap(+[] {});
+  dir = make_temp_dir();
+}
+
+void FilesTest::TearDown() {
+  close_all_files();
+  remove_temp_dir(dir);
+}
+
+}  // namespace vornex
