@@ -29,12 +29,13 @@ void report_on_standard_error(std::string line) {
 }  // namespace
 
 void end_program(int status) {
-  // The normal end has written out and closed everything before "Program Ended"; what
-  // fails only here can no longer reach the screen, so it goes to standard error, once the
-  // terminal is given back, and makes the status its error number.
-  const int16_t lost = close_all_files();
+  // The terminal first, so the user has it back whatever the files do. The normal end has
+  // written out and closed everything before "Program Ended"; what fails only here can no
+  // longer reach the screen, so it goes to standard error and makes the status its error
+  // number.
   sync_display();
   close_display(screen().frame);
+  const int16_t lost = close_all_files();
   if (lost != 0 && status == 0) {
     status = lost;
     report_on_standard_error("vornex: Error " + std::to_string(lost) +
