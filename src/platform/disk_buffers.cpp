@@ -59,6 +59,18 @@ struct Channel {
 };
 
 std::vector<Channel> channels;
+// The index in `channels` of each handle's channel, by handle, or -1: every file call
+// looks its handle up, so the lookup does not scan. Rebuilt when a channel comes or goes.
+std::vector<int> channel_of_handle;
+
+void index_channels() {
+  std::fill(channel_of_handle.begin(), channel_of_handle.end(), -1);
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const auto fd = static_cast<std::size_t>(channels[i].fd);
+    if (fd >= channel_of_handle.size()) channel_of_handle.resize(fd + 1, -1);
+    channel_of_handle[fd] = static_cast<int>(i);
+  }
+}
 
 int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
@@ -76,10 +88,9 @@ uint64_t write_sequence = 0;
 uint64_t use_clock = 0;
 
 Channel* find(int fd) {
-  for (Channel& c : channels) {
-    if (c.fd == fd) return &c;
-  }
-  return nullptr;
+  if (fd < 0 || static_cast<std::size_t>(fd) >= channel_of_handle.size()) return nullptr;
+  const int index = channel_of_handle[static_cast<std::size_t>(fd)];
+  return index < 0 ? nullptr : &channels[static_cast<std::size_t>(index)];
 }
 
 // Drops from `c` every gathered write that came after write `failed`.
@@ -139,6 +150,7 @@ bool close_channel(std::size_t index) {
   const bool closed = ::close(channels[index].fd) == 0 || errno == EINTR;
   if (written && !closed) error = errno;
   channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(index));
+  index_channels();
   errno = error;
   return written && closed;
 }
@@ -279,6 +291,7 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   // A file with fewer blocks than its size has holes: no write into it is taken as safe.
   if (st.st_blocks * 512 >= st.st_size) c.allocated_end = round_up(st.st_size, c.block);
   channels.push_back(std::move(c));
+  index_channels();
   return fd;
 }
 
