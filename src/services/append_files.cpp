@@ -49,7 +49,6 @@ void open_append(int16_t file_number, std::string_view name) {
   // and its gathered writes from one open to the next, and its tail is searched in the
   // copy the disk buffers keep of it.
   constexpr DosBuffering kept = DosBuffering::kept;
-  file.buffer.resize(1);
   file.handle = dos_open(name, DosAccess::read_write, kept);
   // A missing file is created as a new one: a file of that name that another program
   // created in the meantime is opened as it is, never emptied.
