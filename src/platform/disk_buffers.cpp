@@ -13,22 +13,12 @@ namespace vornex {
 
 namespace {
 
-// Gathered writes reach the file when this many bytes are waiting.
-constexpr std::size_t block_size = 256 * 1024;
-// Kept handles beyond this many are written out and closed, the least recently used first.
-constexpr std::size_t most_kept = 16;
-// A file no larger than this is read whole at its first read and then read from memory;
-// a larger one is read in windows of `read_window` bytes.
-constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
-constexpr int64_t read_window = 4096;
-// The bytes at a file's end that stay known after its writes, so that a search of its tail
-// at the next open asks nothing of the disk.
-constexpr std::size_t tail_kept = 4096;
-
 struct Write {
   uint64_t sequence;  // order among all gathered writes of the process
   std::size_t end;    // one past its last byte in `pending`
 };
+
+}  // namespace
 
 struct Channel {
   int fd = -1;
@@ -57,6 +47,20 @@ struct Channel {
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
 };
+
+namespace {
+
+// Gathered writes reach the file when this many bytes are waiting.
+constexpr std::size_t block_size = 256 * 1024;
+// Kept handles beyond this many are written out and closed, the least recently used first.
+constexpr std::size_t most_kept = 16;
+// A file no larger than this is read whole at its first read and then read from memory;
+// a larger one is read in windows of `read_window` bytes.
+constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
+constexpr int64_t read_window = 4096;
+// The bytes at a file's end that stay known after its writes, so that a search of its tail
+// at the next open asks nothing of the disk.
+constexpr std::size_t tail_kept = 4096;
 
 std::vector<Channel> channels;
 // The index in `channels` of each handle's channel, by handle, or -1: every file call
@@ -295,21 +299,22 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   return fd;
 }
 
+Channel* buffered_channel(int handle) {
+  return find(handle);
+}
+
 bool is_buffered(int handle) {
   return find(handle) != nullptr;
 }
 
-bool close_buffered(int handle) {
-  Channel* c = find(handle);
-  if (c == nullptr) return true;
-  if (!c->keep || c->direct) return close_channel(static_cast<std::size_t>(c - channels.data()));
-  c->kept = true;
-  c->last_use = ++use_clock;
+bool close_buffered(Channel& c) {
+  if (!c.keep || c.direct) return close_channel(static_cast<std::size_t>(&c - channels.data()));
+  c.kept = true;
+  c.last_use = ++use_clock;
   return limit_kept();
 }
 
-ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
-  Channel& c = *find(handle);
+ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
   if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
   if (!c.direct) {
     // Answered from the known bytes, read from the disk first when they do not hold it.
@@ -336,8 +341,7 @@ ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
   return n;
 }
 
-std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
-  Channel& c = *find(handle);
+std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
@@ -358,12 +362,12 @@ std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
   return size;
 }
 
-void buffered_seek(int handle, int64_t offset) {
-  find(handle)->offset = offset;
+void buffered_seek(Channel& c, int64_t offset) {
+  c.offset = offset;
 }
 
-int64_t buffered_size(int handle) {
-  return find(handle)->size();
+int64_t buffered_size(const Channel& c) {
+  return c.size();
 }
 
 bool release_file(dev_t device, ino_t inode) {

@@ -110,8 +110,8 @@ int dos_create_new(std::string_view name, DosBuffering buffering) {
 }
 
 bool dos_close(int handle) {
-  if (is_buffered(handle)) {
-    if (close_buffered(handle)) return true;
+  if (Channel* const channel = buffered_channel(handle)) {
+    if (close_buffered(*channel)) return true;
     fail(dos_error_of_errno(errno));
     return false;
   }
@@ -124,8 +124,8 @@ bool dos_close(int handle) {
 int64_t dos_read(int handle, std::span<uint8_t> destination) {
   if (destination.empty()) return 0;
   ssize_t count;
-  if (is_buffered(handle)) {
-    count = buffered_read(handle, destination.data(), destination.size());
+  if (Channel* const channel = buffered_channel(handle)) {
+    count = buffered_read(*channel, destination.data(), destination.size());
   } else {
     do {
       draw_pending_frame();
@@ -137,8 +137,8 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
 }
 
 int64_t dos_write(int handle, std::span<const uint8_t> source) {
-  if (is_buffered(handle)) {
-    const std::size_t taken = buffered_write(handle, source.data(), source.size());
+  if (Channel* const channel = buffered_channel(handle)) {
+    const std::size_t taken = buffered_write(*channel, source.data(), source.size());
     // A short count tells why: a full disk, a quota or a size limit, or a device error.
     if (taken < source.size()) dos_fail(dos_error_of_errno(errno));
     return static_cast<int64_t>(taken);
@@ -166,8 +166,8 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
 }
 
 int64_t dos_seek(int handle, int64_t offset) {
-  if (is_buffered(handle)) {
-    buffered_seek(handle, offset);
+  if (Channel* const channel = buffered_channel(handle)) {
+    buffered_seek(*channel, offset);
     return offset;
   }
   const off_t result = ::lseek(handle, static_cast<off_t>(offset), SEEK_SET);
@@ -179,9 +179,9 @@ int64_t dos_seek(int handle, int64_t offset) {
 }
 
 int64_t dos_seek_end(int handle) {
-  if (is_buffered(handle)) {
-    const int64_t size = buffered_size(handle);
-    buffered_seek(handle, size);
+  if (Channel* const channel = buffered_channel(handle)) {
+    const int64_t size = buffered_size(*channel);
+    buffered_seek(*channel, size);
     return size;
   }
   const off_t result = ::lseek(handle, 0, SEEK_END);
