@@ -370,6 +370,14 @@ int64_t buffered_size(const Channel& c) {
   return c.size();
 }
 
+dev_t buffered_device(const Channel& c) {
+  return c.device;
+}
+
+ino_t buffered_inode(const Channel& c) {
+  return c.inode;
+}
+
 bool release_file(dev_t device, ino_t inode) {
   bool written = true;
   for (std::size_t i = channels.size(); i-- > 0;) {

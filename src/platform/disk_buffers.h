@@ -62,6 +62,9 @@ std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t si
 void buffered_seek(Channel& channel, int64_t offset);
 // The file's size with the gathered writes.
 int64_t buffered_size(const Channel& channel);
+// The file's device and inode, as they were when the channel was made.
+dev_t buffered_device(const Channel& channel);
+ino_t buffered_inode(const Channel& channel);
 
 // Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
 // or read through another handle). False with errno set when its writes fell short.

@@ -200,6 +200,19 @@ int dos_device_information(int handle) {
   return device ? device_info_character_device : 0;
 }
 
+bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {
+  if (const Channel* const channel = buffered_channel(handle)) {
+    device = buffered_device(*channel);
+    inode = buffered_inode(*channel);
+    return true;
+  }
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
+}
+
 bool dos_same_file(int handle, std::string_view name) {
   if (holds_nul(name)) return false;
   struct stat open_file {};

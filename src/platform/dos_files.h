@@ -6,6 +6,8 @@
 // file as platform/name_lookup.h says. Find first and find next are in platform/dos_find.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -63,6 +65,10 @@ inline constexpr int device_info_character_device = 0x80;
 // and sockets count as character devices. Data through a POSIX handle is never
 // translated, so devices need no switch to raw mode.
 int dos_device_information(int handle);
+
+// The device and inode of the file open as `handle`; false with errno set when it cannot be
+// examined. A buffered handle answers from what its channel noted when it was opened.
+bool dos_file_identity(int handle, dev_t& device, ino_t& inode);
 
 // Whether the open `handle` is the file that `name` names now, by its exact spelling
 // (the same device and inode, so also through links); false when there is no such file.

@@ -66,7 +66,12 @@ void open_append(int16_t file_number, std::string_view name) {
   if (file.kind != FileKind::disk_file) abandon_open(file, 54);
   // One writer per file: a second run that appends to it at the same time gets 70 here,
   // before it has written anything.
-  if (!lock_for_appending(file.handle, created ? name : std::string_view{})) {
+  // The file's identity comes from the disk buffers, which noted it at the first open, so
+  // a kept handle's reopen asks nothing of the system.
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (!dos_file_identity(file.handle, device, inode) ||
+      !lock_for_appending(file.handle, device, inode, created ? name : std::string_view{})) {
     const int16_t number = error_of_errno(errno);
     abandon_open(file, number);
   }
