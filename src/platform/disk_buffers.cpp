@@ -55,9 +55,11 @@ constexpr std::size_t block_size = 256 * 1024;
 // Kept handles beyond this many are written out and closed, the least recently used first.
 constexpr std::size_t most_kept = 16;
 // A file no larger than this is read whole at its first read and then read from memory;
-// a larger one is read in windows of `read_window` bytes.
+// a larger one is read in windows of `read_window` bytes. Reads of a large file jump about
+// (a question's few lines at a time), so a window holds a dozen 80-byte records and no
+// more: each read of the disk copies only what is likely to be asked for.
 constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
-constexpr int64_t read_window = 4096;
+constexpr int64_t read_window = 1024;
 // The bytes at a file's end that stay known after its writes, so that a search of its tail
 // at the next open asks nothing of the disk.
 constexpr std::size_t tail_kept = 4096;
