@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -43,6 +44,12 @@ struct Channel {
   // program's calls made them (gathered writes included): reads inside it need no disk.
   int64_t known_start = 0;
   std::vector<uint8_t> known;
+  // The bytes at [searched_from, searched_to) hold no `searched_byte`: a search of the
+  // file's tail at every open looks only at what was written since the last one. Any
+  // write before searched_to, and anything that drops writes, forgets it.
+  int64_t searched_from = 0;
+  int64_t searched_to = 0;
+  uint8_t searched_byte = 0;
 
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
@@ -107,6 +114,7 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   c.writes.erase(later, c.writes.end());
   c.pending.resize(keep);
   c.known.clear();  // the file no longer holds what the dropped writes said
+  c.searched_to = c.searched_from = 0;
 }
 
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
@@ -144,6 +152,7 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   c.writes.clear();
   if (error != 0) {
     c.known.clear();
+    c.searched_to = c.searched_from = 0;
     errno = error;
   }
   return error == 0;
@@ -282,6 +291,7 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
     if (!write_out(c)) return -1;
     c.direct = true;
     c.known.clear();  // the other handle's writes would not be seen there
+    c.searched_to = c.searched_from = 0;
     return fd;
   }
   Channel c;
@@ -345,6 +355,7 @@ ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
 
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
@@ -362,6 +373,48 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
     if (!write_out(c, &done)) return done > start ? done - start : 0;
   }
   return size;
+}
+
+bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int64_t& found) {
+  found = -1;
+  const int64_t to = std::min(c.size(), from + static_cast<int64_t>(span));
+  if (from >= to) return true;
+  if (c.direct) {
+    // Another handle writes the file too: its bytes are read from the disk.
+    uint8_t chunk[256];
+    c.offset = from;
+    while (c.offset < to) {
+      const int64_t start = c.offset;
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, to - start));
+      const ssize_t n = buffered_read(c, chunk, want);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      const void* const mark = std::memchr(chunk, byte, static_cast<std::size_t>(n));
+      if (mark != nullptr) {
+        found = start + (static_cast<const uint8_t*>(mark) - chunk);
+        return true;
+      }
+    }
+    return true;
+  }
+  // What an earlier search found clean, and nothing has written into since, is skipped.
+  const bool resumed = c.searched_byte == byte && c.searched_from <= from && from <= c.searched_to;
+  const int64_t begin = resumed ? std::max(from, c.searched_to) : from;
+  const int64_t clean_from = resumed ? c.searched_from : from;
+  if (begin >= to) return true;
+  if ((begin < c.known_start || to > known_end(c)) && !fetch_known(c, begin, to - begin)) {
+    return false;
+  }
+  // The disk may hold less than the size says: only the bytes it has are searched.
+  if (begin < c.known_start || begin >= known_end(c)) return true;
+  const int64_t end = std::min(to, known_end(c));
+  const uint8_t* const first = c.known.data() + (begin - c.known_start);
+  const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - begin));
+  if (mark != nullptr) found = begin + (static_cast<const uint8_t*>(mark) - first);
+  c.searched_from = clean_from;
+  c.searched_to = found >= 0 ? found : end;
+  c.searched_byte = byte;
+  return true;
 }
 
 void buffered_seek(Channel& c, int64_t offset) {

@@ -59,6 +59,11 @@ ssize_t buffered_read(Channel& channel, uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
 std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);
+// The offset of the first `byte` among the `span` bytes from `from` (fewer at the file's
+// end), or -1 in `found`; the channel's offset is left anywhere. A search that starts
+// inside a span searched before looks only past it. False with errno set when the disk
+// read fails.
+bool buffered_find(Channel& channel, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
 void buffered_seek(Channel& channel, int64_t offset);
 // The file's size with the gathered writes.
 int64_t buffered_size(const Channel& channel);

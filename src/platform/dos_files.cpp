@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vornex {
 
@@ -176,6 +177,22 @@ int64_t dos_seek(int handle, int64_t offset) {
     return fail(dos_error_of_errno(errno));
   }
   return result;
+}
+
+bool dos_find_byte(int handle, int64_t from, std::size_t span, uint8_t byte, int64_t& found) {
+  if (Channel* const channel = buffered_channel(handle)) {
+    if (buffered_find(*channel, from, span, byte, found)) return true;
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
+  found = -1;
+  if (dos_seek(handle, from) < 0) return false;
+  std::vector<uint8_t> bytes(span);
+  const int64_t count = dos_read(handle, bytes);
+  if (count < 0) return false;
+  const void* const mark = std::memchr(bytes.data(), byte, static_cast<std::size_t>(count));
+  if (mark != nullptr) found = from + (static_cast<const uint8_t*>(mark) - bytes.data());
+  return true;
 }
 
 int64_t dos_seek_end(int handle) {

@@ -56,6 +56,10 @@ int64_t dos_write(int handle, std::span<const uint8_t> source);
 // Sets the offset from the start of the file (function 42h, 00h); returns it. On a
 // device or pipe the offset means nothing and the call succeeds without effect.
 int64_t dos_seek(int handle, int64_t offset);
+// The offset of the first `byte` among the `span` bytes from `from` (fewer at the end of
+// the file), or -1 in `found`, as one read of the span would find it; the file's offset is
+// left anywhere. False on failure.
+bool dos_find_byte(int handle, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
 // Moves the offset to the end (function 42h, 02h) and returns it: the file's size.
 int64_t dos_seek_end(int handle);
 

@@ -1,9 +1,7 @@
 // Append files: text written at the end of a file, from its end-of-text mark if it has one,
 // and put on stable storage before the run says its papers are saved.
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos_files.h"
 #include "platform/run_locks.h"
@@ -80,14 +78,14 @@ void open_append(int16_t file_number, std::string_view name) {
   // or at its end. One read of the span finds the same mark as byte-by-byte reads.
   const int64_t size = dos_seek_end(file.handle);
   if (size < 0) abandon_open_with_dos_error(file);
+  // The disk buffers answer from the copy they keep of the file's end, and look only at
+  // what was written since the last open's search.
   const int64_t start = std::max<int64_t>(0, size - append_search_span);
-  if (dos_seek(file.handle, start) < 0) abandon_open_with_dos_error(file);
-  std::array<uint8_t, append_search_span> tail;  // only the bytes read are looked at
-  const int64_t count = dos_read(file.handle, tail);
-  if (count < 0) abandon_open_with_dos_error(file);
-  const void* const mark = std::memchr(tail.data(), end_of_text, static_cast<std::size_t>(count));
-  file.position =
-      mark == nullptr ? size : start + (static_cast<const uint8_t*>(mark) - tail.data());
+  int64_t mark = -1;
+  if (!dos_find_byte(file.handle, start, append_search_span, end_of_text, mark)) {
+    abandon_open_with_dos_error(file);
+  }
+  file.position = mark < 0 ? size : mark;
   if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
   finish_open(std::move(file));
 }
