@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "platform/dos_errors.h"
 
 namespace vornex {
@@ -71,8 +69,7 @@ std::optional<std::string> resolve_ignoring_case(std::string_view name, bool ord
 }
 
 bool holds_nul(std::string_view name) {
-  // A loop, not a library search: names are short, and every open asks.
-  return std::find(name.begin(), name.end(), '\0') != name.end();
+  return name.find('\0') != std::string_view::npos;
 }
 
 }  // namespace vornex

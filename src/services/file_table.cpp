@@ -1,6 +1,5 @@
 #include "services/file_table.h"
 
-#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos_files.h"
@@ -61,9 +60,7 @@ void close_quietly(int handle) {
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
-  // One pass over the name, which is short: every open of a work file passes here.
-  const bool wildcard =
-      std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+  const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
   if (name.empty() || wildcard) raise_error(error_bad_file_name);
   if (record_length < 1) raise_error(error_argument_out_of_range);
   if (find_file(file_number) != nullptr) raise_error(error_file_already_open);
