@@ -266,7 +266,9 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 
 int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    if (c.kept && c.access == access && c.name == name) {
+    // The lengths first, then the bytes: every open of a work file or the output asks.
+    if (c.kept && c.access == access && c.name.size() == name.size() &&
+        std::memcmp(c.name.data(), name.data(), name.size()) == 0) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
