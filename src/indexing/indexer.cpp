@@ -52,7 +52,7 @@ void index_question_bank(std::string_view bank_name) {
         first_free_record(indexer_work_file_number, work_data_file_name, question_line_length);
     const int32_t start = r;
     for (;;) {
-      const QuestionLine line = to_question_line(read_line(bank_file_number));
+      const QuestionLine line = to_question_line(read_line_view(bank_file_number));
       const bool blank = is_blank(text_of(line));
       if (at_end(bank_file_number)) {
         // The last line of the bank: used unless blank, and the question it ends is kept

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -13,22 +14,12 @@ namespace vornex {
 
 namespace {
 
-// Gathered writes reach the file when this many bytes are waiting.
-constexpr std::size_t block_size = 256 * 1024;
-// Kept handles beyond this many are written out and closed, the least recently used first.
-constexpr std::size_t most_kept = 16;
-// A file no larger than this is read whole at its first read and then read from memory;
-// a larger one is read in windows of `read_window` bytes.
-constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
-constexpr int64_t read_window = 4096;
-// The bytes at a file's end that stay known after its writes, so that a search of its tail
-// at the next open asks nothing of the disk.
-constexpr std::size_t tail_kept = 4096;
-
 struct Write {
   uint64_t sequence;  // order among all gathered writes of the process
   std::size_t end;    // one past its last byte in `pending`
 };
+
+}  // namespace
 
 struct Channel {
   int fd = -1;
@@ -53,12 +44,46 @@ struct Channel {
   // program's calls made them (gathered writes included): reads inside it need no disk.
   int64_t known_start = 0;
   std::vector<uint8_t> known;
+  // The bytes at [searched_from, searched_to) hold no `searched_byte`: a search of the
+  // file's tail at every open looks only at what was written since the last one. Any
+  // write before searched_to, and anything that drops writes, forgets it.
+  int64_t searched_from = 0;
+  int64_t searched_to = 0;
+  uint8_t searched_byte = 0;
 
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
 };
 
+namespace {
+
+// Gathered writes reach the file when this many bytes are waiting.
+constexpr std::size_t block_size = 256 * 1024;
+// Kept handles beyond this many are written out and closed, the least recently used first.
+constexpr std::size_t most_kept = 16;
+// A file no larger than this is read whole at its first read and then read from memory;
+// a larger one is read in windows of `read_window` bytes. Reads of a large file jump about
+// (a question's few lines at a time), so a window holds a dozen 80-byte records and no
+// more: each read of the disk copies only what is likely to be asked for.
+constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
+constexpr int64_t read_window = 1024;
+// The bytes at a file's end that stay known after its writes, so that a search of its tail
+// at the next open asks nothing of the disk.
+constexpr std::size_t tail_kept = 4096;
+
 std::vector<Channel> channels;
+// The index in `channels` of each handle's channel, by handle, or -1: every file call
+// looks its handle up, so the lookup does not scan. Rebuilt when a channel comes or goes.
+std::vector<int> channel_of_handle;
+
+void index_channels() {
+  std::fill(channel_of_handle.begin(), channel_of_handle.end(), -1);
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    const auto fd = static_cast<std::size_t>(channels[i].fd);
+    if (fd >= channel_of_handle.size()) channel_of_handle.resize(fd + 1, -1);
+    channel_of_handle[fd] = static_cast<int>(i);
+  }
+}
 
 int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
@@ -76,10 +101,9 @@ uint64_t write_sequence = 0;
 uint64_t use_clock = 0;
 
 Channel* find(int fd) {
-  for (Channel& c : channels) {
-    if (c.fd == fd) return &c;
-  }
-  return nullptr;
+  if (fd < 0 || static_cast<std::size_t>(fd) >= channel_of_handle.size()) return nullptr;
+  const int index = channel_of_handle[static_cast<std::size_t>(fd)];
+  return index < 0 ? nullptr : &channels[static_cast<std::size_t>(index)];
 }
 
 // Drops from `c` every gathered write that came after write `failed`.
@@ -90,6 +114,7 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   c.writes.erase(later, c.writes.end());
   c.pending.resize(keep);
   c.known.clear();  // the file no longer holds what the dropped writes said
+  c.searched_to = c.searched_from = 0;
 }
 
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
@@ -127,6 +152,7 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   c.writes.clear();
   if (error != 0) {
     c.known.clear();
+    c.searched_to = c.searched_from = 0;
     errno = error;
   }
   return error == 0;
@@ -139,6 +165,7 @@ bool close_channel(std::size_t index) {
   const bool closed = ::close(channels[index].fd) == 0 || errno == EINTR;
   if (written && !closed) error = errno;
   channels.erase(channels.begin() + static_cast<std::ptrdiff_t>(index));
+  index_channels();
   errno = error;
   return written && closed;
 }
@@ -239,7 +266,9 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 
 int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    if (c.kept && c.access == access && c.name == name) {
+    // The lengths first, then the bytes: every open of a work file or the output asks.
+    if (c.kept && c.access == access && c.name.size() == name.size() &&
+        std::memcmp(c.name.data(), name.data(), name.size()) == 0) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
@@ -264,6 +293,7 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
     if (!write_out(c)) return -1;
     c.direct = true;
     c.known.clear();  // the other handle's writes would not be seen there
+    c.searched_to = c.searched_from = 0;
     return fd;
   }
   Channel c;
@@ -279,24 +309,26 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   // A file with fewer blocks than its size has holes: no write into it is taken as safe.
   if (st.st_blocks * 512 >= st.st_size) c.allocated_end = round_up(st.st_size, c.block);
   channels.push_back(std::move(c));
+  index_channels();
   return fd;
+}
+
+Channel* buffered_channel(int handle) {
+  return find(handle);
 }
 
 bool is_buffered(int handle) {
   return find(handle) != nullptr;
 }
 
-bool close_buffered(int handle) {
-  Channel* c = find(handle);
-  if (c == nullptr) return true;
-  if (!c->keep || c->direct) return close_channel(static_cast<std::size_t>(c - channels.data()));
-  c->kept = true;
-  c->last_use = ++use_clock;
+bool close_buffered(Channel& c) {
+  if (!c.keep || c.direct) return close_channel(static_cast<std::size_t>(&c - channels.data()));
+  c.kept = true;
+  c.last_use = ++use_clock;
   return limit_kept();
 }
 
-ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
-  Channel& c = *find(handle);
+ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
   if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
   if (!c.direct) {
     // Answered from the known bytes, read from the disk first when they do not hold it.
@@ -323,9 +355,9 @@ ssize_t buffered_read(int handle, uint8_t* data, std::size_t size) {
   return n;
 }
 
-std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
-  Channel& c = *find(handle);
+std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
@@ -345,12 +377,62 @@ std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size) {
   return size;
 }
 
-void buffered_seek(int handle, int64_t offset) {
-  find(handle)->offset = offset;
+bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int64_t& found) {
+  found = -1;
+  const int64_t to = std::min(c.size(), from + static_cast<int64_t>(span));
+  if (from >= to) return true;
+  if (c.direct) {
+    // Another handle writes the file too: its bytes are read from the disk.
+    uint8_t chunk[256];
+    c.offset = from;
+    while (c.offset < to) {
+      const int64_t start = c.offset;
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, to - start));
+      const ssize_t n = buffered_read(c, chunk, want);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      const void* const mark = std::memchr(chunk, byte, static_cast<std::size_t>(n));
+      if (mark != nullptr) {
+        found = start + (static_cast<const uint8_t*>(mark) - chunk);
+        return true;
+      }
+    }
+    return true;
+  }
+  // What an earlier search found clean, and nothing has written into since, is skipped.
+  const bool resumed = c.searched_byte == byte && c.searched_from <= from && from <= c.searched_to;
+  const int64_t begin = resumed ? std::max(from, c.searched_to) : from;
+  const int64_t clean_from = resumed ? c.searched_from : from;
+  if (begin >= to) return true;
+  if ((begin < c.known_start || to > known_end(c)) && !fetch_known(c, begin, to - begin)) {
+    return false;
+  }
+  // The disk may hold less than the size says: only the bytes it has are searched.
+  if (begin < c.known_start || begin >= known_end(c)) return true;
+  const int64_t end = std::min(to, known_end(c));
+  const uint8_t* const first = c.known.data() + (begin - c.known_start);
+  const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - begin));
+  if (mark != nullptr) found = begin + (static_cast<const uint8_t*>(mark) - first);
+  c.searched_from = clean_from;
+  c.searched_to = found >= 0 ? found : end;
+  c.searched_byte = byte;
+  return true;
 }
 
-int64_t buffered_size(int handle) {
-  return find(handle)->size();
+void buffered_seek(Channel& c, int64_t offset) {
+  c.offset = offset;
+}
+
+int64_t buffered_size(const Channel& c) {
+  return c.size();
+}
+
+dev_t buffered_device(const Channel& c) {
+  return c.device;
+}
+
+ino_t buffered_inode(const Channel& c) {
+  return c.inode;
 }
 
 bool release_file(dev_t device, ino_t inode) {

@@ -41,23 +41,35 @@ int reopen_kept(std::string_view name, int access);
 // for the file before could not be written out.
 int buffer_handle(int fd, std::string_view name, int access, bool keep);
 
+// A buffered handle's channel, found once for each file call; nullptr for any other
+// handle.
+struct Channel;
+Channel* buffered_channel(int handle);
 bool is_buffered(int handle);
 
 // A close of a buffered handle: a channel that keeps is kept with its gathered writes;
 // any other is written out and closed. False with errno set when its writes fell short, or
 // those of a kept channel that had to be closed to make room, or the close itself failed.
-bool close_buffered(int handle);
+bool close_buffered(Channel& channel);
 
 // Reads at the channel's offset, from the kept copy when it holds the bytes; writes
 // gathered before are seen. -1 with errno set when the disk read fails, or when gathered
 // writes in the span read from the disk could not be written first.
-ssize_t buffered_read(int handle, uint8_t* data, std::size_t size);
+ssize_t buffered_read(Channel& channel, uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
-std::size_t buffered_write(int handle, const uint8_t* data, std::size_t size);
-void buffered_seek(int handle, int64_t offset);
+std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);
+// The offset of the first `byte` among the `span` bytes from `from` (fewer at the file's
+// end), or -1 in `found`; the channel's offset is left anywhere. A search that starts
+// inside a span searched before looks only past it. False with errno set when the disk
+// read fails.
+bool buffered_find(Channel& channel, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
+void buffered_seek(Channel& channel, int64_t offset);
 // The file's size with the gathered writes.
-int64_t buffered_size(int handle);
+int64_t buffered_size(const Channel& channel);
+// The file's device and inode, as they were when the channel was made.
+dev_t buffered_device(const Channel& channel);
+ino_t buffered_inode(const Channel& channel);
 
 // Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
 // or read through another handle). False with errno set when its writes fell short.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vornex {
 
@@ -110,8 +111,8 @@ int dos_create_new(std::string_view name, DosBuffering buffering) {
 }
 
 bool dos_close(int handle) {
-  if (is_buffered(handle)) {
-    if (close_buffered(handle)) return true;
+  if (Channel* const channel = buffered_channel(handle)) {
+    if (close_buffered(*channel)) return true;
     fail(dos_error_of_errno(errno));
     return false;
   }
@@ -124,8 +125,8 @@ bool dos_close(int handle) {
 int64_t dos_read(int handle, std::span<uint8_t> destination) {
   if (destination.empty()) return 0;
   ssize_t count;
-  if (is_buffered(handle)) {
-    count = buffered_read(handle, destination.data(), destination.size());
+  if (Channel* const channel = buffered_channel(handle)) {
+    count = buffered_read(*channel, destination.data(), destination.size());
   } else {
     do {
       draw_pending_frame();
@@ -137,8 +138,8 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
 }
 
 int64_t dos_write(int handle, std::span<const uint8_t> source) {
-  if (is_buffered(handle)) {
-    const std::size_t taken = buffered_write(handle, source.data(), source.size());
+  if (Channel* const channel = buffered_channel(handle)) {
+    const std::size_t taken = buffered_write(*channel, source.data(), source.size());
     // A short count tells why: a full disk, a quota or a size limit, or a device error.
     if (taken < source.size()) dos_fail(dos_error_of_errno(errno));
     return static_cast<int64_t>(taken);
@@ -166,8 +167,8 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
 }
 
 int64_t dos_seek(int handle, int64_t offset) {
-  if (is_buffered(handle)) {
-    buffered_seek(handle, offset);
+  if (Channel* const channel = buffered_channel(handle)) {
+    buffered_seek(*channel, offset);
     return offset;
   }
   const off_t result = ::lseek(handle, static_cast<off_t>(offset), SEEK_SET);
@@ -178,10 +179,26 @@ int64_t dos_seek(int handle, int64_t offset) {
   return result;
 }
 
+bool dos_find_byte(int handle, int64_t from, std::size_t span, uint8_t byte, int64_t& found) {
+  if (Channel* const channel = buffered_channel(handle)) {
+    if (buffered_find(*channel, from, span, byte, found)) return true;
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
+  found = -1;
+  if (dos_seek(handle, from) < 0) return false;
+  std::vector<uint8_t> bytes(span);
+  const int64_t count = dos_read(handle, bytes);
+  if (count < 0) return false;
+  const void* const mark = std::memchr(bytes.data(), byte, static_cast<std::size_t>(count));
+  if (mark != nullptr) found = from + (static_cast<const uint8_t*>(mark) - bytes.data());
+  return true;
+}
+
 int64_t dos_seek_end(int handle) {
-  if (is_buffered(handle)) {
-    const int64_t size = buffered_size(handle);
-    buffered_seek(handle, size);
+  if (Channel* const channel = buffered_channel(handle)) {
+    const int64_t size = buffered_size(*channel);
+    buffered_seek(*channel, size);
     return size;
   }
   const off_t result = ::lseek(handle, 0, SEEK_END);
@@ -198,6 +215,19 @@ int dos_device_information(int handle) {
   if (::fstat(handle, &st) != 0) return fail(dos_error_of_errno(errno));
   const bool device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   return device ? device_info_character_device : 0;
+}
+
+bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {
+  if (const Channel* const channel = buffered_channel(handle)) {
+    device = buffered_device(*channel);
+    inode = buffered_inode(*channel);
+    return true;
+  }
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return false;
+  device = st.st_dev;
+  inode = st.st_ino;
+  return true;
 }
 
 bool dos_same_file(int handle, std::string_view name) {

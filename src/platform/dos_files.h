@@ -6,6 +6,8 @@
 // file as platform/name_lookup.h says. Find first and find next are in platform/dos_find.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -54,6 +56,10 @@ int64_t dos_write(int handle, std::span<const uint8_t> source);
 // Sets the offset from the start of the file (function 42h, 00h); returns it. On a
 // device or pipe the offset means nothing and the call succeeds without effect.
 int64_t dos_seek(int handle, int64_t offset);
+// The offset of the first `byte` among the `span` bytes from `from` (fewer at the end of
+// the file), or -1 in `found`, as one read of the span would find it; the file's offset is
+// left anywhere. False on failure.
+bool dos_find_byte(int handle, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
 // Moves the offset to the end (function 42h, 02h) and returns it: the file's size.
 int64_t dos_seek_end(int handle);
 
@@ -63,6 +69,10 @@ inline constexpr int device_info_character_device = 0x80;
 // and sockets count as character devices. Data through a POSIX handle is never
 // translated, so devices need no switch to raw mode.
 int dos_device_information(int handle);
+
+// The device and inode of the file open as `handle`; false with errno set when it cannot be
+// examined. A buffered handle answers from what its channel noted when it was opened.
+bool dos_file_identity(int handle, dev_t& device, ino_t& inode);
 
 // Whether the open `handle` is the file that `name` names now, by its exact spelling
 // (the same device and inode, so also through links); false when there is no such file.

@@ -96,11 +96,9 @@ bool lock_current_folder() {
   return true;
 }
 
-bool lock_for_appending(int fd, std::string_view created_as) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return false;
+bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view created_as) {
   for (const HeldLock& held : held_files) {
-    if (held.device == st.st_dev && held.inode == st.st_ino) return true;
+    if (held.device == device && held.inode == inode) return true;
   }
   // The lock is held through a duplicate that stays open, so it does not depend on how
   // long the file's own handle is kept.
@@ -114,8 +112,8 @@ bool lock_for_appending(int fd, std::string_view created_as) {
   }
   HeldLock held;
   held.fd = own;
-  held.device = st.st_dev;
-  held.inode = st.st_ino;
+  held.device = device;
+  held.inode = inode;
   if (!created_as.empty()) held.folder = folder_of(created_as);
   try {
     held_files.push_back(std::move(held));

@@ -8,6 +8,8 @@
 // the lock.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string_view>
 
 namespace vornex {
@@ -17,10 +19,11 @@ namespace vornex {
 bool lock_current_folder();
 
 // Locks the ordinary file open as `fd` for writing, on a descriptor of its own that stays
-// open until release_run_locks, unless this run holds its lock already. `created_as` is the
+// open until release_run_locks, unless this run holds its lock already; `device` and
+// `inode` are the file's (the run's held locks are known by them). `created_as` is the
 // name the file was just created under by this run (empty if it existed before), so that
 // the sync makes the new folder entry lasting too.
-bool lock_for_appending(int fd, std::string_view created_as);
+bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view created_as);
 
 // Puts the data of every locked file on stable storage (fsync), and the folder entries of
 // those this run created.

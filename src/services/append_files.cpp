@@ -1,9 +1,7 @@
 // Append files: text written at the end of a file, from its end-of-text mark if it has one,
 // and put on stable storage before the run says its papers are saved.
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos_files.h"
 #include "platform/run_locks.h"
@@ -49,7 +47,6 @@ void open_append(int16_t file_number, std::string_view name) {
   // and its gathered writes from one open to the next, and its tail is searched in the
   // copy the disk buffers keep of it.
   constexpr DosBuffering kept = DosBuffering::kept;
-  file.buffer.resize(1);
   file.handle = dos_open(name, DosAccess::read_write, kept);
   // A missing file is created as a new one: a file of that name that another program
   // created in the meantime is opened as it is, never emptied.
@@ -67,7 +64,12 @@ void open_append(int16_t file_number, std::string_view name) {
   if (file.kind != FileKind::disk_file) abandon_open(file, 54);
   // One writer per file: a second run that appends to it at the same time gets 70 here,
   // before it has written anything.
-  if (!lock_for_appending(file.handle, created ? name : std::string_view{})) {
+  // The file's identity comes from the disk buffers, which noted it at the first open, so
+  // a kept handle's reopen asks nothing of the system.
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (!dos_file_identity(file.handle, device, inode) ||
+      !lock_for_appending(file.handle, device, inode, created ? name : std::string_view{})) {
     const int16_t number = error_of_errno(errno);
     abandon_open(file, number);
   }
@@ -76,14 +78,14 @@ void open_append(int16_t file_number, std::string_view name) {
   // or at its end. One read of the span finds the same mark as byte-by-byte reads.
   const int64_t size = dos_seek_end(file.handle);
   if (size < 0) abandon_open_with_dos_error(file);
+  // The disk buffers answer from the copy they keep of the file's end, and look only at
+  // what was written since the last open's search.
   const int64_t start = std::max<int64_t>(0, size - append_search_span);
-  if (dos_seek(file.handle, start) < 0) abandon_open_with_dos_error(file);
-  std::array<uint8_t, append_search_span> tail;  // only the bytes read are looked at
-  const int64_t count = dos_read(file.handle, tail);
-  if (count < 0) abandon_open_with_dos_error(file);
-  const void* const mark = std::memchr(tail.data(), end_of_text, static_cast<std::size_t>(count));
-  file.position =
-      mark == nullptr ? size : start + (static_cast<const uint8_t*>(mark) - tail.data());
+  int64_t mark = -1;
+  if (!dos_find_byte(file.handle, start, append_search_span, end_of_text, mark)) {
+    abandon_open_with_dos_error(file);
+  }
+  file.position = mark < 0 ? size : mark;
   if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
   finish_open(std::move(file));
 }

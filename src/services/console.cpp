@@ -45,8 +45,15 @@ void write_with_row_rule(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// A plain global, not a function's static: the screen is asked for several times for every
+// line the indexer counts, and nothing uses it before main.
+Screen the_screen;
+
+}  // namespace
+
 Screen& screen() {
-  static Screen the_screen;
   return the_screen;
 }
 

@@ -25,8 +25,8 @@ int16_t error_of_errno(int err) {
 }
 
 OpenFile* find_file(int16_t file_number) {
-  for (OpenFile& file : file_table) {
-    if (file.file_number == file_number) return &file;
+  for (auto file = file_table.rbegin(); file != file_table.rend(); ++file) {
+    if (file->file_number == file_number) return &*file;
   }
   return nullptr;
 }
@@ -38,8 +38,9 @@ OpenFile& open_file(int16_t file_number) {
 }
 
 void remove_from_table(int16_t file_number) {
-  std::erase_if(file_table,
-                [file_number](const OpenFile& f) { return f.file_number == file_number; });
+  // A number is in the table once at most, most often the last opened.
+  OpenFile* const file = find_file(file_number);
+  if (file != nullptr) file_table.erase(file_table.begin() + (file - file_table.data()));
 }
 
 void close_quietly(int handle) {
@@ -78,7 +79,7 @@ void note_device_kind(OpenFile& file) {
 
 void finish_open(OpenFile&& file) {
   try {
-    file_table.insert(file_table.begin(), std::move(file));
+    file_table.push_back(std::move(file));
   } catch (...) {  // no memory for the entry: the handle must not stay behind
     close_quietly(file.handle);
     throw;

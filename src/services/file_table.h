@@ -34,7 +34,7 @@ struct OpenFile {
   std::vector<uint8_t> buffer;
 };
 
-// The open files, the most recently opened first.
+// The open files, the most recently opened last.
 extern std::vector<OpenFile> file_table;
 
 inline constexpr uint8_t end_of_text = 0x1A;

@@ -23,9 +23,10 @@ void write_out_files() {
 
 int16_t close_all_files() {
   int16_t failure = 0;
+  // The most recently opened first.
   while (!file_table.empty()) {
-    const int handle = file_table.front().handle;
-    file_table.erase(file_table.begin());
+    const int handle = file_table.back().handle;
+    file_table.pop_back();
     if (handle >= 0 && !dos_close(handle) && failure == 0) failure = error_of_last_dos_call();
   }
   // Whatever the disk buffers still hold goes to the files now, whatever happened above.

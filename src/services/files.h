@@ -36,6 +36,10 @@ void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destina
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
 
 std::string read_line(int16_t file_number);
+// The same line as read_line, without a copy of its own: the view holds until the next
+// call on `file_number` (or its close) and the next line read from any file, so a caller
+// that keeps the line copies it.
+std::string_view read_line_view(int16_t file_number);
 void write_text(int16_t file_number, std::string_view text);
 void write_number(int16_t file_number, Real x);
 // Writes format_integer(n): every digit of a whole number.

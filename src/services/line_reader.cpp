@@ -1,6 +1,7 @@
 // Text input: a file read as lines ended by CR, LF or CR LF, up to an end-of-text mark.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/dos_files.h"
 #include "services/device_names.h"
@@ -37,8 +38,28 @@ constexpr std::array<bool, 256> line_stops = [] {
   return stops;
 }();
 
-// The first CR, LF or end-of-text mark in [begin, end), or end.
+// Whether any of the eight bytes of `word` is `byte`: a byte equal to it becomes zero, and
+// a zero byte is the only one whose subtraction borrows into its top bit first.
+constexpr bool holds_byte(uint64_t word, uint8_t byte) {
+  constexpr uint64_t ones = 0x0101010101010101;
+  constexpr uint64_t tops = 0x8080808080808080;
+  const uint64_t v = word ^ (ones * byte);
+  return ((v - ones) & ~v & tops) != 0;
+}
+
+// The first CR, LF or end-of-text mark in [begin, end), or end. Eight bytes at a time,
+// since every byte of the bank passes here; the word that holds a stop is looked at
+// byte by byte.
 const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
+  while (end - begin >= 8) {
+    uint64_t word;
+    std::memcpy(&word, begin, sizeof word);
+    if (holds_byte(word, carriage_return) || holds_byte(word, line_feed) ||
+        holds_byte(word, end_of_text)) {
+      break;
+    }
+    begin += 8;
+  }
   while (begin != end && !line_stops[*begin]) ++begin;
   return begin;
 }
@@ -92,12 +113,17 @@ bool at_end(int16_t file_number) {
   return next < 0 || next == end_of_text;
 }
 
-std::string read_line(int16_t file_number) {
+std::string_view read_line_view(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   // The keyboard opened by name is not read through the file services.
   if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
     raise_error(error_bad_file_mode);
-  std::string line;
+  // A line that lies in one block is answered from the block itself; one that goes on
+  // in the next block, or whose CR is the block's last byte, is carried here, since the
+  // next block replaces the bytes.
+  static std::string carried;
+  bool carrying = false;
+  std::string_view line;
   bool consumed = false;
   for (;;) {
     if (peek_byte(file) < 0) break;
@@ -106,10 +132,19 @@ std::string read_line(int16_t file_number) {
     const uint8_t* const end = file.buffer.data() + file.buffer_fill;
     const uint8_t* const stop = next_line_end(begin, end);
     const auto run = static_cast<std::size_t>(stop - begin);
-    if (line.size() + run > longest_line) raise_error(error_line_too_long);
-    line.append(reinterpret_cast<const char*>(begin), run);
+    if ((carrying ? carried.size() : 0) + run > longest_line) raise_error(error_line_too_long);
+    const std::string_view bytes(reinterpret_cast<const char*>(begin), run);
+    if (carrying) {
+      carried.append(bytes);
+    } else {
+      line = bytes;
+    }
     file.buffer_index = static_cast<uint16_t>(file.buffer_index + run);
     consumed = consumed || run > 0;
+    if (stop == end || (*stop == carriage_return && stop + 1 == end)) {
+      if (!carrying) carried.assign(line);
+      carrying = true;
+    }
     if (stop == end) continue;  // the line goes on in the next block
     if (*stop == end_of_text) break;
     ++file.buffer_index;
@@ -118,7 +153,11 @@ std::string read_line(int16_t file_number) {
     break;
   }
   if (!consumed) raise_error(error_input_past_end);
-  return line;
+  return carrying ? std::string_view(carried) : line;
+}
+
+std::string read_line(int16_t file_number) {
+  return std::string(read_line_view(file_number));
 }
 
 }  // namespace vornex

@@ -88,6 +88,27 @@ TEST_F(FilesTest, LinesUpTo32750CharactersAreRead) {
   EXPECT_EQ(raised_by([] { read_line(2); }), 15);
 }
 
+// The file is read in blocks of 32 KiB. Lines that end just before, on and just after a
+// block's edge, with their CR and LF on either side of it, come out whole, also from the
+// view that holds no copy of its own.
+TEST_F(FilesTest, LinesAcrossTheReadAheadEdgeComeOutWhole) {
+  constexpr std::size_t block = 32768;
+  for (std::size_t cr_at = block - 3; cr_at <= block + 2; ++cr_at) {
+    SCOPED_TRACE(cr_at);
+    const std::string first(20000, 'a');
+    const std::string second(cr_at - first.size() - 2, 'b');
+    const std::string third = std::string(30000, 'c') + "\xC3\xA9";
+    write_file_bytes(path("bank.txt"), first + "\r\n" + second + "\r\n" + third + "\r" + "d\n");
+    open_text_input(2, path("bank.txt"), 128);
+    EXPECT_TRUE(read_line_view(2) == first);   // no page of text on a failure
+    EXPECT_TRUE(read_line_view(2) == second);  // no page of text on a failure
+    EXPECT_TRUE(read_line_view(2) == third);   // no page of text on a failure
+    EXPECT_EQ(read_line(2), "d");
+    EXPECT_TRUE(at_end(2));
+    close_file(2);
+  }
+}
+
 TEST_F(FilesTest, TextInputFromADeviceStopsAtItsEnd) {
   open_text_input(2, "/dev/null", 128);
   EXPECT_TRUE(at_end(2));
