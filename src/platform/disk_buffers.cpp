@@ -266,9 +266,10 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 
 int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    // The lengths first, then the bytes: every open of a work file or the output asks.
-    if (c.kept && c.access == access && c.name.size() == name.size() &&
-        std::memcmp(c.name.data(), name.data(), name.size()) == 0) {
+    // The lengths first, then the last bytes (the work files' names differ only in their
+    // extension), then all of them: every open of a work file or the output asks.
+    if (c.kept && c.access == access && c.name.size() == name.size() && !name.empty() &&
+        c.name.back() == name.back() && std::memcmp(c.name.data(), name.data(), name.size()) == 0) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
