@@ -1,9 +1,12 @@
 #include "papers/paper_writer.h"
 
+#include <algorithm>
+
 #include "indexing/file_numbers.h"
 #include "indexing/work_files.h"
 #include "services/console.h"
 #include "services/files.h"
+#include "services/number_text.h"
 
 namespace vornex {
 
@@ -12,7 +15,11 @@ namespace {
 // Each question opens and closes the work files and the output file afresh. The disk
 // buffers keep those handles, and the gathered writes, from one open to the next, so the
 // opens per question cost little.
-void write_question(int32_t position, int32_t question, std::string_view output_name) {
+// Texts that follow one another in the file with nothing between them that could stop the
+// run (a read, a break check) go out as one write of the same bytes: a full disk, a size
+// limit or a failing write takes as much of it as it would of the texts written one by one,
+// and raises the same error.
+void write_question(const CountText& position, int32_t question, std::string_view output_name) {
   IndexRecordBytes record_bytes;
   open_records(work_index_file_number, work_index_file_name, index_record_length);
   read_record(work_index_file_number, question, record_bytes);
@@ -21,11 +28,19 @@ void write_question(int32_t position, int32_t question, std::string_view output_
   open_append(output_file_number, output_name);
   locate(8, 35);
   print_text("Question No. ");
-  print_integer(position);
+  print_count(position);
   end_line();
-  write_text(output_file_number, "Question No. ");
-  write_integer(output_file_number, position);
-  end_file_line(output_file_number);
+  // "Question No. ", the number, the line's end.
+  constexpr std::string_view label = "Question No. ";
+  char text[question_line_length + 8];
+  std::size_t length = label.size();
+  std::copy(label.begin(), label.end(), text);
+  const std::string_view number = position.text();
+  std::copy(number.begin(), number.end(), text + length);
+  length += number.size();
+  text[length++] = '\r';
+  text[length++] = '\n';
+  write_text(output_file_number, {text, length});
   close_file(output_file_number);
 
   open_records(work_data_file_number, work_data_file_name, question_line_length);
@@ -33,11 +48,21 @@ void write_question(int32_t position, int32_t question, std::string_view output_
   QuestionLine line;
   for (int32_t k = record.first_record; k <= record.last_record; ++k) {
     read_record(work_data_file_number, k, line);
-    write_text(output_file_number, text_of(line));
+    // The line and its end; after the last line, the two blank lines besides.
+    const std::string_view line_text = text_of(line);
+    std::copy(line_text.begin(), line_text.end(), text);
+    length = line_text.size();
+    const int ends = k == record.last_record ? 3 : 1;
+    for (int e = 0; e < ends; ++e) {
+      text[length++] = '\r';
+      text[length++] = '\n';
+    }
+    write_text(output_file_number, {text, length});
+  }
+  if (record.first_record > record.last_record) {
+    end_file_line(output_file_number);
     end_file_line(output_file_number);
   }
-  end_file_line(output_file_number);
-  end_file_line(output_file_number);
   close_file(work_data_file_number);
   close_file(output_file_number);
   close_file(work_index_file_number);
@@ -60,7 +85,12 @@ void write_paper(int16_t paper_number, const SelectionTable& table, int32_t ques
   end_file_line(output_file_number);
   end_file_line(output_file_number);
   close_file(output_file_number);
-  for (int32_t i = 1; i <= questions_per_test; ++i) write_question(i, table.slots[i], output_name);
+  // The question's number on the screen and in the file, kept as its text.
+  CountText position;
+  for (int32_t i = 1; i <= questions_per_test; ++i) {
+    position.increment();
+    write_question(position, table.slots[i], output_name);
+  }
 }
 
 }  // namespace vornex

@@ -72,17 +72,40 @@ constexpr int64_t read_window = 1024;
 constexpr std::size_t tail_kept = 4096;
 
 std::vector<Channel> channels;
-// The index in `channels` of each handle's channel, by handle, or -1: every file call
-// looks its handle up, so the lookup does not scan. Rebuilt when a channel comes or goes.
-std::vector<int> channel_of_handle;
+// Each handle's channel, by handle, or null: every file call looks its handle up, so the
+// lookup does not scan. Rebuilt whenever a channel comes or goes, which is also when the
+// channels may move.
+std::vector<Channel*> channel_of_handle;
 
 void index_channels() {
-  std::fill(channel_of_handle.begin(), channel_of_handle.end(), -1);
-  for (std::size_t i = 0; i < channels.size(); ++i) {
-    const auto fd = static_cast<std::size_t>(channels[i].fd);
-    if (fd >= channel_of_handle.size()) channel_of_handle.resize(fd + 1, -1);
-    channel_of_handle[fd] = static_cast<int>(i);
+  std::fill(channel_of_handle.begin(), channel_of_handle.end(), nullptr);
+  for (Channel& c : channels) {
+    const auto fd = static_cast<std::size_t>(c.fd);
+    if (fd >= channel_of_handle.size()) channel_of_handle.resize(fd + 1, nullptr);
+    channel_of_handle[fd] = &c;
   }
+}
+
+// The same `size` bytes at `a` and `b`. Names of 4 to 16 bytes, as the work files' are,
+// are compared by two overlapping loads a side rather than a call.
+bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size >= 8 && size <= 16) {
+    uint64_t a0, b0, a1, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + size - 8, 8);
+    std::memcpy(&b1, b + size - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (size >= 4 && size < 8) {
+    uint32_t a0, b0, a1, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + size - 4, 4);
+    std::memcpy(&b1, b + size - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return std::memcmp(a, b, size) == 0;
 }
 
 int64_t round_up(int64_t offset, int64_t block) {
@@ -101,9 +124,8 @@ uint64_t write_sequence = 0;
 uint64_t use_clock = 0;
 
 Channel* find(int fd) {
-  if (fd < 0 || static_cast<std::size_t>(fd) >= channel_of_handle.size()) return nullptr;
-  const int index = channel_of_handle[static_cast<std::size_t>(fd)];
-  return index < 0 ? nullptr : &channels[static_cast<std::size_t>(index)];
+  if (static_cast<std::size_t>(fd) >= channel_of_handle.size()) return nullptr;  // or negative
+  return channel_of_handle[static_cast<std::size_t>(fd)];
 }
 
 // Drops from `c` every gathered write that came after write `failed`.
@@ -268,7 +290,7 @@ int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
     // The lengths first, then the bytes: every open of a work file or the output asks.
     if (c.kept && c.access == access && c.name.size() == name.size() &&
-        std::memcmp(c.name.data(), name.data(), name.size()) == 0) {
+        same_bytes(c.name.data(), name.data(), name.size())) {
       c.kept = false;
       c.offset = 0;
       return c.fd;

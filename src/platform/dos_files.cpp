@@ -72,11 +72,12 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
 }  // namespace
 
 int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, DosNameMatch match) {
-  if (holds_nul(name)) return fail(dos_file_not_found);
+  // A kept handle's name was opened before, so it holds no NUL: its reopen needs no test.
   if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
     const int kept = reopen_kept(name, static_cast<int>(access));
     if (kept >= 0) return kept;
   }
+  if (holds_nul(name)) return fail(dos_file_not_found);
   const std::string exact(name);
   int fd = open_exactly(exact, access);
   if (fd >= 0) return take_handle(fd, name, access, buffering);

@@ -43,8 +43,11 @@ struct Display {
   const Frame* held = nullptr;  // a frame held back by the frame interval, not yet drawn
 };
 
+// A plain global, not a function's static: every write to the screen model asks whether a
+// frame is due, and nothing uses the display before main.
+Display the_display;
+
 Display& display() {
-  static Display the_display;
   return the_display;
 }
 

@@ -37,12 +37,6 @@ OpenFile& open_file(int16_t file_number) {
   return *file;
 }
 
-void remove_from_table(int16_t file_number) {
-  // A number is in the table once at most, most often the last opened.
-  OpenFile* const file = find_file(file_number);
-  if (file != nullptr) file_table.erase(file_table.begin() + (file - file_table.data()));
-}
-
 void close_quietly(int handle) {
   if (handle >= 0) dos_close(handle);
 }

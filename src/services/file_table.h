@@ -50,7 +50,6 @@ int16_t error_of_errno(int err);
 OpenFile* find_file(int16_t file_number);
 // Error 52 when `file_number` is not open.
 OpenFile& open_file(int16_t file_number);
-void remove_from_table(int16_t file_number);
 
 void close_quietly(int handle);
 // Closes the handle that a failing open got and raises `number`.

@@ -13,7 +13,7 @@ void close_file(int16_t file_number) {
   OpenFile* file = find_file(file_number);
   if (file == nullptr) return;
   const int handle = file->handle;
-  remove_from_table(file_number);
+  file_table.erase(file_table.begin() + (file - file_table.data()));
   if (handle >= 0 && !dos_close(handle)) raise_dos_error();
 }
 
