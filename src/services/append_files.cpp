@@ -61,7 +61,7 @@ void open_append(int16_t file_number, std::string_view name) {
   }
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
-  if (file.kind != FileKind::disk_file) abandon_open(file, 54);
+  if (file.kind != FileKind::disk_file) abandon_open(file, error_bad_file_mode);
   // One writer per file: a second run that appends to it at the same time gets 70 here,
   // before it has written anything.
   // The file's identity comes from the disk buffers, which noted it at the first open, so
