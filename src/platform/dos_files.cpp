@@ -89,6 +89,10 @@ int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, Do
   return take_handle(fd, name, access, buffering);
 }
 
+int dos_reopen_kept(std::string_view name, DosAccess access) {
+  return access == DosAccess::read_only ? -1 : reopen_kept(name, static_cast<int>(access));
+}
+
 int dos_create(std::string_view name, DosBuffering buffering) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   int fd;

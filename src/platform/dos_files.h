@@ -35,6 +35,10 @@ enum class DosBuffering : uint8_t { until_close, kept };
 int dos_open(std::string_view name, DosAccess access,
              DosBuffering buffering = DosBuffering::until_close,
              DosNameMatch match = DosNameMatch::any_case);
+// The handle kept for `name` (its exact bytes) and `access` since its last close, again
+// open at the file's start; -1 when none is kept, which sets no error. A kept handle is
+// always an ordinary file's, so its device information need not be asked for again.
+int dos_reopen_kept(std::string_view name, DosAccess access);
 // Creates an empty file under the name as given, or empties an existing one, and
 // opens it read/write (function 3Ch).
 int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close);

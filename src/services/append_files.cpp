@@ -47,21 +47,25 @@ void open_append(int16_t file_number, std::string_view name) {
   // and its gathered writes from one open to the next, and its tail is searched in the
   // copy the disk buffers keep of it.
   constexpr DosBuffering kept = DosBuffering::kept;
-  file.handle = dos_open(name, DosAccess::read_write, kept);
-  // A missing file is created as a new one: a file of that name that another program
-  // created in the meantime is opened as it is, never emptied.
   bool created = false;
-  for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
-       ++tries) {
-    file.handle = dos_create_new(name, kept);
-    created = file.handle >= 0;
-    if (file.handle < 0 && dos_last_error() == dos_file_exists) {
-      file.handle = dos_open(name, DosAccess::read_write, kept);
+  // A handle kept since the last close is an ordinary file's: no device query.
+  file.handle = dos_reopen_kept(name, DosAccess::read_write);
+  if (file.handle < 0) {
+    file.handle = dos_open(name, DosAccess::read_write, kept);
+    // A missing file is created as a new one: a file of that name that another program
+    // created in the meantime is opened as it is, never emptied.
+    for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
+         ++tries) {
+      file.handle = dos_create_new(name, kept);
+      created = file.handle >= 0;
+      if (file.handle < 0 && dos_last_error() == dos_file_exists) {
+        file.handle = dos_open(name, DosAccess::read_write, kept);
+      }
     }
+    if (file.handle < 0) raise_dos_error();
+    note_device_kind(file);
+    if (file.kind != FileKind::disk_file) abandon_open(file, error_bad_file_mode);
   }
-  if (file.handle < 0) raise_dos_error();
-  note_device_kind(file);
-  if (file.kind != FileKind::disk_file) abandon_open(file, error_bad_file_mode);
   // One writer per file: a second run that appends to it at the same time gets 70 here,
   // before it has written anything.
   // The file's identity comes from the disk buffers, which noted it at the first open, so

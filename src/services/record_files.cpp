@@ -45,6 +45,12 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   // are kept from one open to the next.
   // They go by their exact names, never by a match regardless of case, so a user's file
   // whose name differs only in letter case is never taken for one.
+  // A handle kept since the last close is an ordinary file's, at its start already.
+  file.handle = dos_reopen_kept(name, DosAccess::read_write);
+  if (file.handle >= 0) {
+    finish_open(std::move(file));
+    return;
+  }
   constexpr DosBuffering kept = DosBuffering::kept;
   constexpr DosNameMatch exact = DosNameMatch::exact;
   file.handle = dos_open(name, DosAccess::read_write, kept, exact);
