@@ -1,7 +1,6 @@
 #include "services/file_table.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos_files.h"
 #include "services/error_numbers.h"
@@ -52,62 +51,11 @@ void close_quietly(int handle) {
   abandon_open(file, number);
 }
 
-namespace {
-
-// The last few names of 4 to 16 bytes that passed the name test. The test depends on the
-// bytes alone, and the work files and the output are opened under the same names again
-// and again: a name seen before is known by two loads a side.
-struct CheckedName {
-  std::size_t size = 0;  // 0: an empty slot
-  char bytes[16] = {};
-};
-CheckedName checked_names[4];
-std::size_t next_checked = 0;
-
-bool same_short_bytes(const char* a, const char* b, std::size_t size) {
-  if (size >= 8) {
-    uint64_t a0, b0, a1, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  uint32_t a0, b0, a1, b1;
-  std::memcpy(&a0, a, 4);
-  std::memcpy(&b0, b, 4);
-  std::memcpy(&a1, a + size - 4, 4);
-  std::memcpy(&b1, b + size - 4, 4);
-  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-bool checked_before(std::string_view name) {
-  if (name.size() < 4 || name.size() > 16) return false;
-  for (const CheckedName& checked : checked_names) {
-    if (checked.size == name.size() && same_short_bytes(checked.bytes, name.data(), name.size()))
-      return true;
-  }
-  return false;
-}
-
-void remember_checked(std::string_view name) {
-  if (name.size() < 4 || name.size() > 16) return;
-  CheckedName& slot = checked_names[next_checked];
-  next_checked = (next_checked + 1) % std::size(checked_names);
-  slot.size = name.size();
-  std::memcpy(slot.bytes, name.data(), name.size());
-}
-
-}  // namespace
-
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
-  if (!checked_before(name)) {
-    const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
-    if (name.empty() || wildcard) raise_error(error_bad_file_name);
-    remember_checked(name);
-  }
+  const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
+  if (name.empty() || wildcard) raise_error(error_bad_file_name);
   if (record_length < 1) raise_error(error_argument_out_of_range);
   if (find_file(file_number) != nullptr) raise_error(error_file_already_open);
   OpenFile file;

@@ -48,24 +48,6 @@ TEST_F(FilesTest, BadNamesRaise64BeforeAnythingElse) {
   }
 }
 
-// Names that opened before do not vouch for others of their length: every byte counts.
-TEST_F(FilesTest, BadShortNamesRaise64AfterGoodOnesOfTheirLength) {
-  CurrentTempDir dir;
-  const char* good[] = {"a.tx", "abc.txt", "KOVLAB1.DAT", "sixteen-bytes.ab"};
-  const char* bad[] = {"a.t*", "abc.tx?", "KOVLAB1.DA*", "sixteen?bytes.ab"};
-  for (const char* name : good) {
-    open_records(1, name, 8);
-    close_file(1);
-    open_records(1, name, 8);
-    close_file(1);
-  }
-  for (const char* name : bad) {
-    EXPECT_EQ(raised_by([&] { open_records(1, name, 8); }), 64) << name;
-    EXPECT_EQ(raised_by([&] { open_append(1, name); }), 64) << name;
-  }
-  EXPECT_EQ(raised_by([&] { open_records(1, "", 8); }), 64);
-}
-
 TEST_F(FilesTest, LengthsBelowOneRaise5) {
   EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 0); }), 5);
   EXPECT_EQ(raised_by([&] { open_records(1, path("w"), -8); }), 5);
