@@ -85,6 +85,15 @@ bool reads_a_pipe(pid_t pid) {
   return file_exists(wchan) && read_file_bytes(wchan).find("pipe") != std::string::npos;
 }
 
+// Whether process `pid` has stopped (a SIGSTOP takes effect some time after it is sent; a
+// write under way finishes first).
+bool has_stopped(pid_t pid) {
+  const std::string stat = read_file_bytes("/proc/" + std::to_string(pid) + "/stat");
+  const auto after_name = stat.rfind(')');
+  return after_name != std::string::npos && after_name + 2 < stat.size() &&
+         stat[after_name + 2] == 'T';
+}
+
 class ConcurrentRunsTest : public ::testing::Test {
  protected:
   void SetUp() override { dir_ = make_temp_dir(); }
@@ -207,6 +216,7 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
   write_input(first_, "");
   ASSERT_TRUE(wait_for([&] { return fs::file_size(output) > earlier.size(); }));
   ::kill(first_.pid, SIGSTOP);
+  ASSERT_TRUE(wait_for([&] { return has_stopped(first_.pid); }));
   const std::string held = read_file_bytes(output);
 
   ProgramRun second;
