@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
     Banks, BankTest,
     ::testing::Values(
         // Two text lines, an empty line, a text line and two empty lines.
-        BankCase{"worked_example",
+        BankCase{"two_questions_and_a_spare_last_line",
                  "Q1a\r\nQ1b\r\n\r\nQ2\r\n\r\n\r\n",
                  {"Q1a", "Q1b", "Q2"},
                  {{1, 2}, {3, 3}},

@@ -23,20 +23,20 @@ SelectionTable new_table(int32_t questions_per_test = 0) {
   return table;
 }
 
-TEST(Selection, FirstWorkedExampleAtMidnight) {
+TEST(Selection, FiveOfFiveAtMidnight) {
   SelectionTable table = new_table();
   select_questions(table, 0, 5, 5);
   EXPECT_EQ(paper(table, 5), (std::vector<int32_t>{1, 4, 5, 2, 3}));
 }
 
-TEST(Selection, SecondWorkedExampleAtTick18) {
+TEST(Selection, FourOfTenAtTick18) {
   SelectionTable table = new_table();
   select_questions(table, 18, 10, 4);
   EXPECT_EQ(paper(table, 4), (std::vector<int32_t>{6, 7, 8, 5}));
 }
 
 TEST(Selection, TheFirstDrawsComeInSlotOrder) {
-  // Pass by pass, the example's first draws are 1 1 5 2 2 from state 0.
+  // Pass by pass, the first draws are 1 1 5 2 2 from state 0.
   random_state = 0;
   std::vector<int32_t> draws;
   for (int i = 0; i < 5; ++i) draws.push_back(draw_question(5));
