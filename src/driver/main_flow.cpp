@@ -22,13 +22,10 @@ namespace vornex {
 
 namespace {
 
-// The terminal as the user had it: its modes, the default colours and a visible cursor.
-// Needs no memory.
+// The terminal as the user had it, for an end that cannot go through end_program: its
+// modes, the default colours and a visible cursor. Needs no memory.
 void give_terminal_back() {
-  if (terminal_modes().live_output) {
-    static constexpr char reset[] = "\x1b[0m\x1b[?25h";
-    [[maybe_unused]] const auto written = write(STDOUT_FILENO, reset, sizeof reset - 1);
-  }
+  hand_terminal_back();
   leave_raw_mode();
 }
 

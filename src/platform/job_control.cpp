@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/terminal_modes.h"
 
 namespace vornex {
@@ -14,27 +12,11 @@ volatile std::sig_atomic_t size_changed = 0;
 
 namespace {
 
-void write_quietly(int fd, const char* text, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, text, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 // Ctrl+Z: the user's shell gets the terminal as it was, then the process stops here
 // until SIGCONT.
 void stop_now() {
-  TerminalModes& modes = terminal_modes();
-  if (modes.live_output) {
-    static constexpr char reset[] = "\x1b[0m\x1b[?25h";
-    write_quietly(STDOUT_FILENO, reset, sizeof reset - 1);
-  }
   // The modes stay wanted: the resume sets them again, once the program is in front.
-  if (modes.raw) set_modes(modes.fd, modes.saved);
-  modes.raw = false;
+  hand_terminal_back();
   // The stop is the default action's; the handler in place is set again after it.
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;

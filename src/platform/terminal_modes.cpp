@@ -6,6 +6,20 @@
 
 namespace vornex {
 
+namespace {
+
+void write_quietly(int fd, const char* text, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, text, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
 bool holds_terminal(int fd) {
   const pid_t front = tcgetpgrp(fd);
   return front < 0 || front == getpgrp();
@@ -65,6 +79,16 @@ void leave_raw_mode() {
   modes.wanted = false;
   if (!modes.raw) return;
   set_modes(modes.fd, modes.saved);
+  modes.raw = false;
+}
+
+void hand_terminal_back() {
+  TerminalModes& modes = terminal_modes();
+  if (modes.live_output) {
+    static constexpr char reset[] = "\x1b[0m\x1b[?25h";
+    write_quietly(STDOUT_FILENO, reset, sizeof reset - 1);
+  }
+  if (modes.raw) set_modes(modes.fd, modes.saved);
   modes.raw = false;
 }
 

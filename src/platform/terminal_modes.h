@@ -33,6 +33,11 @@ bool enter_raw_mode(int fd);
 void take_raw_mode();
 // Gives back the modes saved by enter_raw_mode.
 void leave_raw_mode();
+// The user's terminal as it was, at once, for a stop or an end that cannot wait for the
+// display: default colours and a visible cursor when standard output shows the screen,
+// then the saved modes. Needs no memory and is safe in a signal handler. The raw modes
+// stay wanted, so a resume sets them again.
+void hand_terminal_back();
 
 // The program's process group is the terminal's foreground group, or the terminal is not
 // the program's controlling one: setting its modes will not stop the program with SIGTTOU.
