@@ -86,28 +86,6 @@ void index_channels() {
   }
 }
 
-// The same `size` bytes at `a` and `b`. Names of 4 to 16 bytes, as the work files' are,
-// are compared by two overlapping loads a side rather than a call.
-bool same_bytes(const char* a, const char* b, std::size_t size) {
-  if (size >= 8 && size <= 16) {
-    uint64_t a0, b0, a1, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&a1, a + size - 8, 8);
-    std::memcpy(&b1, b + size - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (size >= 4 && size < 8) {
-    uint32_t a0, b0, a1, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&a1, a + size - 4, 4);
-    std::memcpy(&b1, b + size - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  return std::memcmp(a, b, size) == 0;
-}
-
 int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
 }
@@ -288,9 +266,8 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 
 int reopen_kept(std::string_view name, int access) {
   for (Channel& c : channels) {
-    // The lengths first, then the bytes: every open of a work file or the output asks.
-    if (c.kept && c.access == access && c.name.size() == name.size() &&
-        same_bytes(c.name.data(), name.data(), name.size())) {
+    // Every open of a work file or the output asks.
+    if (c.kept && c.access == access && c.name == name) {
       c.kept = false;
       c.offset = 0;
       return c.fd;
