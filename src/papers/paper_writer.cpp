@@ -25,13 +25,13 @@ void write_question(const CountText& position, int32_t question, std::string_vie
   read_record(work_index_file_number, question, record_bytes);
   const IndexRecord record = decode_index_record(record_bytes);
 
+  // The label on row 8 and in the file: "Question No. " and the number.
+  constexpr std::string_view label = "Question No. ";
   open_append(output_file_number, output_name);
   locate(8, 35);
-  print_text("Question No. ");
+  print_text(label);
   print_count(position);
   end_line();
-  // "Question No. ", the number, the line's end.
-  constexpr std::string_view label = "Question No. ";
   char text[question_line_length + 8];
   std::size_t length = label.size();
   std::copy(label.begin(), label.end(), text);
