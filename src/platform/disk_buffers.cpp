@@ -1,5 +1,6 @@
 #include "platform/disk_buffers.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,10 @@ struct Channel {
   int64_t searched_from = 0;
   int64_t searched_to = 0;
   uint8_t searched_byte = 0;
+  // The file is synced before the run ends: what has gone out up to `handed_to` has been
+  // handed to the disk's writeback already.
+  bool write_behind = false;
+  int64_t handed_to = 0;
 
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
@@ -117,6 +122,21 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   c.searched_to = c.searched_from = 0;
 }
 
+// How much a file that is synced at the end writes out before its blocks are handed to the
+// disk: the sync then waits only for the last of them, and the disk writes the rest while
+// the run goes on.
+constexpr int64_t write_behind_step = 1024 * 1024;
+
+// Starts the disk's writeback of what a synced file has written since the last step. It
+// neither waits nor reports: a failure of the writeback is the sync's to report.
+void hand_to_disk(Channel& c) {
+  if (c.disk_size - c.handed_to < write_behind_step) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(c.fd, c.handed_to, c.disk_size - c.handed_to, SYNC_FILE_RANGE_WRITE);
+#endif
+  c.handed_to = c.disk_size;
+}
+
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
 // that failed on are dropped here and in every other channel. `done` tells how many of the
 // gathered bytes the disk took.
@@ -140,6 +160,7 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
     const int64_t end = c.pending_start + static_cast<int64_t>(written);
     c.disk_size = std::max(c.disk_size, end);
     c.allocated_end = std::max(c.allocated_end, round_up(end, c.block));
+    if (c.write_behind) hand_to_disk(c);
   }
   if (error != 0) {
     const auto failed = std::find_if(c.writes.begin(), c.writes.end(),
@@ -416,6 +437,12 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
   c.searched_to = found >= 0 ? found : end;
   c.searched_byte = byte;
   return true;
+}
+
+void buffered_write_behind(Channel& c) {
+  if (c.write_behind) return;
+  c.write_behind = true;
+  c.handed_to = c.disk_size;
 }
 
 void buffered_seek(Channel& c, int64_t offset) {

@@ -98,6 +98,8 @@ void open_append(int16_t file_number, std::string_view name) {
     const int16_t number = error_of_errno(errno);
     abandon_open(file, number);
   }
+  // Its papers are synced before they are called saved.
+  dos_write_behind(file.handle);
 
   find_append_end(file, [&] { abandon_open_with_dos_error(file); });
   finish_open(std::move(file));
