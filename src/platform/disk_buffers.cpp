@@ -36,6 +36,9 @@ struct Channel {
   int64_t disk_size = 0;  // the file's size on disk
   // Up to here the file has its disk blocks: writing there cannot find the disk full.
   int64_t allocated_end = 0;
+  // Blocks past the file's end may be reserved for it up to here (0: none are), including
+  // any that a reservation which failed took before it failed.
+  int64_t reserved_to = 0;
   int64_t block = 4096;    // the file system's allocation unit
   int64_t size_limit = 0;  // the largest file this process may write
   int64_t pending_start = 0;
@@ -95,6 +98,13 @@ int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
 }
 
+// Blocks are reserved for a growing file this far ahead of its writes, so that its writes
+// are gathered in large blocks: a write inside its blocks cannot find the disk full.
+constexpr int64_t reserve_step = 1024 * 1024;
+// Reservations are made until one fails (a disk nearly full, a quota, a file system that
+// cannot reserve); from then on every write that needs a new block goes out at once.
+bool reserving = true;
+
 // The largest file this process may write (RLIMIT_FSIZE).
 int64_t file_size_limit() {
   rlimit r{};
@@ -135,6 +145,27 @@ void hand_to_disk(Channel& c) {
   ::sync_file_range(c.fd, c.handed_to, c.disk_size - c.handed_to, SYNC_FILE_RANGE_WRITE);
 #endif
   c.handed_to = c.disk_size;
+}
+
+// Reserves the blocks from the file's allocated end to a step past `end`, without
+// changing the file's size. Only a file whose blocks reach its end is reserved for, so
+// holes in a sparse file stay holes.
+void reserve_blocks(Channel& c, int64_t end) {
+  if (!reserving || c.allocated_end < round_up(c.size(), c.block)) return;
+  // The size limit may have been lowered since the file was opened.
+  c.size_limit = file_size_limit();
+  if (end > c.size_limit) return;
+  const int64_t to = round_up(end + reserve_step, c.block);
+  c.reserved_to = std::max(c.reserved_to, to);
+  int result;
+  do {
+    result = ::fallocate(c.fd, FALLOC_FL_KEEP_SIZE, c.allocated_end, to - c.allocated_end);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    c.allocated_end = to;
+  } else {
+    reserving = false;
+  }
 }
 
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
@@ -179,8 +210,37 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   return error == 0;
 }
 
+// Gives back the blocks reserved past the file's end: the file then holds the blocks its
+// writes needed and no more, as if each write had gone out at once. Its gathered writes go
+// out first, into the blocks reserved for them; the blocks past the file's end are then
+// let go by setting the file's size to what it is (a hole punched past the end is not
+// given back by every file system). False with errno set when the gathered writes fell
+// short.
+bool give_back_blocks(Channel& c) {
+  if (c.reserved_to == 0) return true;
+  if (!write_out(c)) return false;
+  const int error = errno;
+  int result;
+  do {
+    result = ::ftruncate(c.fd, static_cast<off_t>(c.disk_size));
+  } while (result != 0 && errno == EINTR);
+  errno = error;
+  c.allocated_end = round_up(c.disk_size, c.block);
+  c.reserved_to = 0;
+  return true;
+}
+
+// Before a write that may find the disk full, every file gives its reserved blocks back,
+// so that the disk has the room it would have had if every write had gone out at once.
+bool give_back_all_blocks() {
+  for (Channel& c : channels) {
+    if (!give_back_blocks(c)) return false;
+  }
+  return true;
+}
+
 bool close_channel(std::size_t index) {
-  const bool written = write_out(channels[index]);
+  const bool written = write_out(channels[index]) && give_back_blocks(channels[index]);
   int error = errno;
   // The close is where a network or FUSE file system reports writes it could not keep.
   const bool closed = ::close(channels[index].fd) == 0 || errno == EINTR;
@@ -379,6 +439,11 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
+  // A write past the file's blocks first reserves the next ones; when that cannot be done,
+  // the write goes out at once, with no blocks reserved anywhere.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  if (end > c.allocated_end && !c.direct) reserve_blocks(c, end);
+  if ((end > c.allocated_end || end > c.size_limit) && !give_back_all_blocks()) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
