@@ -1,6 +1,7 @@
 #include "indexing/work_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,10 +16,10 @@ namespace vornex {
 
 QuestionLine to_question_line(std::string_view text) {
   QuestionLine line;
-  line.fill(' ');
   // A UTF-8 line keeps whole characters only; the blanks make up the rest.
   const std::size_t kept = utf8_cut_length(text, line.size());
-  std::copy_n(text.begin(), kept, line.begin());
+  std::memcpy(line.data(), text.data(), kept);
+  std::memset(line.data() + kept, ' ', line.size() - kept);
   return line;
 }
 

@@ -12,22 +12,23 @@ namespace vornex {
 
 namespace {
 
-// Each question opens and closes the work files and the output file afresh. The disk
-// buffers keep those handles, and the gathered writes, from one open to the next, so the
-// opens per question cost little.
+// A paper keeps the work files and the output file open from its first question to its
+// last. This run alone uses them meanwhile, so what a question reads is what a fresh open
+// would read; and the output's position is looked up again wherever a fresh open of it
+// would have found it, so every text lands where it would if the files were opened and
+// closed around each question.
 // Texts that follow one another in the file with nothing between them that could stop the
 // run (a read, a break check) go out as one write of the same bytes: a full disk, a size
 // limit or a failing write takes as much of it as it would of the texts written one by one,
 // and raises the same error.
-void write_question(const CountText& position, int32_t question, std::string_view output_name) {
+void write_question(const CountText& position, int32_t question) {
   IndexRecordBytes record_bytes;
-  open_records(work_index_file_number, work_index_file_name, index_record_length);
   read_record(work_index_file_number, question, record_bytes);
   const IndexRecord record = decode_index_record(record_bytes);
 
   // The label on row 8 and in the file: "Question No. " and the number.
   constexpr std::string_view label = "Question No. ";
-  open_append(output_file_number, output_name);
+  resume_append(output_file_number);
   locate(8, 35);
   print_text(label);
   print_count(position);
@@ -41,10 +42,8 @@ void write_question(const CountText& position, int32_t question, std::string_vie
   text[length++] = '\r';
   text[length++] = '\n';
   write_text(output_file_number, {text, length});
-  close_file(output_file_number);
 
-  open_records(work_data_file_number, work_data_file_name, question_line_length);
-  open_append(output_file_number, output_name);
+  resume_append(output_file_number);
   QuestionLine line;
   for (int32_t k = record.first_record; k <= record.last_record; ++k) {
     read_record(work_data_file_number, k, line);
@@ -63,9 +62,6 @@ void write_question(const CountText& position, int32_t question, std::string_vie
     end_file_line(output_file_number);
     end_file_line(output_file_number);
   }
-  close_file(work_data_file_number);
-  close_file(output_file_number);
-  close_file(work_index_file_number);
 }
 
 }  // namespace
@@ -84,13 +80,19 @@ void write_paper(int16_t paper_number, const SelectionTable& table, int32_t ques
   write_integer(output_file_number, paper_number);
   end_file_line(output_file_number);
   end_file_line(output_file_number);
-  close_file(output_file_number);
+  if (questions_per_test >= 1) {
+    open_records(work_index_file_number, work_index_file_name, index_record_length);
+    open_records(work_data_file_number, work_data_file_name, question_line_length);
+  }
   // The question's number on the screen and in the file, kept as its text.
   CountText position;
   for (int32_t i = 1; i <= questions_per_test; ++i) {
     position.increment();
-    write_question(position, table.slots[i], output_name);
+    write_question(position, table.slots[i]);
   }
+  close_file(work_data_file_number);
+  close_file(work_index_file_number);
+  close_file(output_file_number);
 }
 
 }  // namespace vornex

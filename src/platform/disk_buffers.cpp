@@ -1,5 +1,6 @@
 #include "platform/disk_buffers.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,9 @@ struct Channel {
   int64_t disk_size = 0;  // the file's size on disk
   // Up to here the file has its disk blocks: writing there cannot find the disk full.
   int64_t allocated_end = 0;
+  // Blocks past the file's end may be reserved for it up to here (0: none are), including
+  // any that a reservation which failed took before it failed.
+  int64_t reserved_to = 0;
   int64_t block = 4096;    // the file system's allocation unit
   int64_t size_limit = 0;  // the largest file this process may write
   int64_t pending_start = 0;
@@ -50,6 +54,10 @@ struct Channel {
   int64_t searched_from = 0;
   int64_t searched_to = 0;
   uint8_t searched_byte = 0;
+  // The file is synced before the run ends: what has gone out up to `handed_to` has been
+  // handed to the disk's writeback already.
+  bool write_behind = false;
+  int64_t handed_to = 0;
 
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
@@ -90,6 +98,13 @@ int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
 }
 
+// Blocks are reserved for a growing file this far ahead of its writes, so that its writes
+// are gathered in large blocks: a write inside its blocks cannot find the disk full.
+constexpr int64_t reserve_step = 1024 * 1024;
+// Reservations are made until one fails (a disk nearly full, a quota, a file system that
+// cannot reserve); from then on every write that needs a new block goes out at once.
+bool reserving = true;
+
 // The largest file this process may write (RLIMIT_FSIZE).
 int64_t file_size_limit() {
   rlimit r{};
@@ -117,6 +132,42 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   c.searched_to = c.searched_from = 0;
 }
 
+// How much a file that is synced at the end writes out before its blocks are handed to the
+// disk: the sync then waits only for the last of them, and the disk writes the rest while
+// the run goes on.
+constexpr int64_t write_behind_step = 1024 * 1024;
+
+// Starts the disk's writeback of what a synced file has written since the last step. It
+// neither waits nor reports: a failure of the writeback is the sync's to report.
+void hand_to_disk(Channel& c) {
+  if (c.disk_size - c.handed_to < write_behind_step) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+  ::sync_file_range(c.fd, c.handed_to, c.disk_size - c.handed_to, SYNC_FILE_RANGE_WRITE);
+#endif
+  c.handed_to = c.disk_size;
+}
+
+// Reserves the blocks from the file's allocated end to a step past `end`, without
+// changing the file's size. Only a file whose blocks reach its end is reserved for, so
+// holes in a sparse file stay holes.
+void reserve_blocks(Channel& c, int64_t end) {
+  if (!reserving || c.allocated_end < round_up(c.size(), c.block)) return;
+  // The size limit may have been lowered since the file was opened.
+  c.size_limit = file_size_limit();
+  if (end > c.size_limit) return;
+  const int64_t to = round_up(end + reserve_step, c.block);
+  c.reserved_to = std::max(c.reserved_to, to);
+  int result;
+  do {
+    result = ::fallocate(c.fd, FALLOC_FL_KEEP_SIZE, c.allocated_end, to - c.allocated_end);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    c.allocated_end = to;
+  } else {
+    reserving = false;
+  }
+}
+
 // Writes the gathered bytes of `c` in one go. On a short write, the writes from the one
 // that failed on are dropped here and in every other channel. `done` tells how many of the
 // gathered bytes the disk took.
@@ -140,6 +191,7 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
     const int64_t end = c.pending_start + static_cast<int64_t>(written);
     c.disk_size = std::max(c.disk_size, end);
     c.allocated_end = std::max(c.allocated_end, round_up(end, c.block));
+    if (c.write_behind) hand_to_disk(c);
   }
   if (error != 0) {
     const auto failed = std::find_if(c.writes.begin(), c.writes.end(),
@@ -158,8 +210,37 @@ bool write_out(Channel& c, std::size_t* done = nullptr) {
   return error == 0;
 }
 
+// Gives back the blocks reserved past the file's end: the file then holds the blocks its
+// writes needed and no more, as if each write had gone out at once. Its gathered writes go
+// out first, into the blocks reserved for them; the blocks past the file's end are then
+// let go by setting the file's size to what it is (a hole punched past the end is not
+// given back by every file system). False with errno set when the gathered writes fell
+// short.
+bool give_back_blocks(Channel& c) {
+  if (c.reserved_to == 0) return true;
+  if (!write_out(c)) return false;
+  const int error = errno;
+  int result;
+  do {
+    result = ::ftruncate(c.fd, static_cast<off_t>(c.disk_size));
+  } while (result != 0 && errno == EINTR);
+  errno = error;
+  c.allocated_end = round_up(c.disk_size, c.block);
+  c.reserved_to = 0;
+  return true;
+}
+
+// Before a write that may find the disk full, every file gives its reserved blocks back,
+// so that the disk has the room it would have had if every write had gone out at once.
+bool give_back_all_blocks() {
+  for (Channel& c : channels) {
+    if (!give_back_blocks(c)) return false;
+  }
+  return true;
+}
+
 bool close_channel(std::size_t index) {
-  const bool written = write_out(channels[index]);
+  const bool written = write_out(channels[index]) && give_back_blocks(channels[index]);
   int error = errno;
   // The close is where a network or FUSE file system reports writes it could not keep.
   const bool closed = ::close(channels[index].fd) == 0 || errno == EINTR;
@@ -358,6 +439,11 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
+  // A write past the file's blocks first reserves the next ones; when that cannot be done,
+  // the write goes out at once, with no blocks reserved anywhere.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  if (end > c.allocated_end && !c.direct) reserve_blocks(c, end);
+  if ((end > c.allocated_end || end > c.size_limit) && !give_back_all_blocks()) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
@@ -416,6 +502,12 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
   c.searched_to = found >= 0 ? found : end;
   c.searched_byte = byte;
   return true;
+}
+
+void buffered_write_behind(Channel& c) {
+  if (c.write_behind) return;
+  c.write_behind = true;
+  c.handed_to = c.disk_size;
 }
 
 void buffered_seek(Channel& c, int64_t offset) {

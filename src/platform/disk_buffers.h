@@ -65,6 +65,9 @@ std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t si
 // read fails.
 bool buffered_find(Channel& channel, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
 void buffered_seek(Channel& channel, int64_t offset);
+// For a file that will be synced before the run ends: its blocks are handed to the disk
+// as they go out, a megabyte at a time, so that the sync waits for little.
+void buffered_write_behind(Channel& channel);
 // The file's size with the gathered writes.
 int64_t buffered_size(const Channel& channel);
 // The file's device and inode, as they were when the channel was made.

@@ -222,6 +222,10 @@ int dos_device_information(int handle) {
   return device ? device_info_character_device : 0;
 }
 
+void dos_write_behind(int handle) {
+  if (Channel* const channel = buffered_channel(handle)) buffered_write_behind(*channel);
+}
+
 bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {
   if (const Channel* const channel = buffered_channel(handle)) {
     device = buffered_device(*channel);

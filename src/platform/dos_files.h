@@ -78,6 +78,10 @@ int dos_device_information(int handle);
 // examined. A buffered handle answers from what its channel noted when it was opened.
 bool dos_file_identity(int handle, dev_t& device, ino_t& inode);
 
+// For a file that will be put on stable storage before the run ends: what is written to it
+// is handed to the disk as it goes, so the final sync has little left to wait for.
+void dos_write_behind(int handle);
+
 // Whether the open `handle` is the file that `name` names now, by its exact spelling
 // (the same device and inode, so also through links); false when there is no such file.
 bool dos_same_file(int handle, std::string_view name);

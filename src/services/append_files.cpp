@@ -2,6 +2,7 @@
 // and put on stable storage before the run says its papers are saved.
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_files.h"
 #include "platform/run_locks.h"
@@ -29,12 +30,32 @@ void write_out(int16_t file_number, std::string_view text) {
   const int64_t taken = dos_write(file.handle, bytes);
   if (taken < 0) raise_dos_error();
   file.position += taken;
+  // Text written at the end that holds no mark keeps the end clean.
+  if (file.at_clean_end && std::memchr(text.data(), end_of_text, text.size()) != nullptr) {
+    file.at_clean_end = false;
+  }
   if (static_cast<std::size_t>(taken) < bytes.size()) {
     // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
     // device error by its own number.
     raise_error(file.kind == FileKind::character_device ? error_device_fault
                                                         : error_of_last_dos_call());
   }
+}
+
+// Writing resumes on the first end-of-text mark within the last bytes of the file, or at
+// its end. One read of the span finds the same mark as byte-by-byte reads. The disk
+// buffers answer from the copy they keep of the file's end, and look only at what was
+// written since the last search. `fail` raises the error of a failed system call.
+template <typename Fail>
+void find_append_end(OpenFile& file, Fail fail) {
+  const int64_t size = dos_seek_end(file.handle);
+  if (size < 0) fail();
+  const int64_t start = std::max<int64_t>(0, size - append_search_span);
+  int64_t mark = -1;
+  if (!dos_find_byte(file.handle, start, append_search_span, end_of_text, mark)) fail();
+  file.position = mark < 0 ? size : mark;
+  file.at_clean_end = mark < 0;
+  if (dos_seek(file.handle, file.position) < 0) fail();
 }
 
 }  // namespace
@@ -77,21 +98,18 @@ void open_append(int16_t file_number, std::string_view name) {
     const int16_t number = error_of_errno(errno);
     abandon_open(file, number);
   }
+  // Its papers are synced before they are called saved.
+  dos_write_behind(file.handle);
 
-  // Writing resumes on the first end-of-text mark within the last bytes of the file,
-  // or at its end. One read of the span finds the same mark as byte-by-byte reads.
-  const int64_t size = dos_seek_end(file.handle);
-  if (size < 0) abandon_open_with_dos_error(file);
-  // The disk buffers answer from the copy they keep of the file's end, and look only at
-  // what was written since the last open's search.
-  const int64_t start = std::max<int64_t>(0, size - append_search_span);
-  int64_t mark = -1;
-  if (!dos_find_byte(file.handle, start, append_search_span, end_of_text, mark)) {
-    abandon_open_with_dos_error(file);
-  }
-  file.position = mark < 0 ? size : mark;
-  if (dos_seek(file.handle, file.position) < 0) abandon_open_with_dos_error(file);
+  find_append_end(file, [&] { abandon_open_with_dos_error(file); });
   finish_open(std::move(file));
+}
+
+void resume_append(int16_t file_number) {
+  OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  if (file.at_clean_end) return;
+  find_append_end(file, [] { raise_dos_error(); });
 }
 
 void write_text(int16_t file_number, std::string_view text) {

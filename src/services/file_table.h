@@ -31,6 +31,9 @@ struct OpenFile {
   uint16_t buffer_index = 0;  // text input: bytes of the buffer consumed
   uint16_t buffer_fill = 0;   // text input: bytes the buffer holds
   bool short_read = false;    // records: the last transfer was a read that came up short
+  // Append: the position is the file's end and no end-of-text mark lies within the span
+  // searched on opening, so a search now would find this position again.
+  bool at_clean_end = false;
   std::vector<uint8_t> buffer;
 };
 

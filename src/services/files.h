@@ -22,6 +22,10 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
 void open_append(int16_t file_number, std::string_view name);
 void open_records(int16_t file_number, std::string_view name, int16_t record_length);
 void close_file(int16_t file_number);
+// For an append file kept open: its position goes where opening it again would put it,
+// on the first end-of-text mark within its last bytes or at its end. A writer that keeps
+// the file open between texts calls it where it would have reopened the file.
+void resume_append(int16_t file_number);
 
 // Text input: no line is left (the end of the file or its end-of-text mark). Records: the
 // last record read came up short.

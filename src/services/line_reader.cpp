@@ -38,30 +38,30 @@ constexpr std::array<bool, 256> line_stops = [] {
   return stops;
 }();
 
-// Whether any of the eight bytes of `word` is `byte`: a byte equal to it becomes zero, and
-// a zero byte is the only one whose subtraction borrows into its top bit first.
-constexpr bool holds_byte(uint64_t word, uint8_t byte) {
+// Whether any of the eight bytes of `word` is below `bound` (at most 0x80): a byte below it
+// is the only one whose subtraction borrows into its top bit while the top bit was clear.
+constexpr bool holds_byte_below(uint64_t word, uint8_t bound) {
   constexpr uint64_t ones = 0x0101010101010101;
   constexpr uint64_t tops = 0x8080808080808080;
-  const uint64_t v = word ^ (ones * byte);
-  return ((v - ones) & ~v & tops) != 0;
+  return ((word - ones * bound) & ~word & tops) != 0;
 }
 
 // The first CR, LF or end-of-text mark in [begin, end), or end. Eight bytes at a time,
-// since every byte of the bank passes here; the word that holds a stop is looked at
-// byte by byte.
+// since every byte of the bank passes here: the three stops are control codes, so only a
+// word that holds one below 0x1B (a tab, say, or a stop) is looked at byte by byte.
 const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
-  while (end - begin >= 8) {
-    uint64_t word;
-    std::memcpy(&word, begin, sizeof word);
-    if (holds_byte(word, carriage_return) || holds_byte(word, line_feed) ||
-        holds_byte(word, end_of_text)) {
-      break;
+  static_assert(carriage_return < 0x1B && line_feed < 0x1B && end_of_text < 0x1B);
+  for (;;) {
+    while (end - begin >= 8) {
+      uint64_t word;
+      std::memcpy(&word, begin, sizeof word);
+      if (holds_byte_below(word, 0x1B)) break;
+      begin += 8;
     }
-    begin += 8;
+    const uint8_t* const word_end = end - begin >= 8 ? begin + 8 : end;
+    while (begin != word_end && !line_stops[*begin]) ++begin;
+    if (begin != word_end || begin == end) return begin;
   }
-  while (begin != end && !line_stops[*begin]) ++begin;
-  return begin;
 }
 
 // Text input: the next byte, not consumed; -1 when no byte is left.

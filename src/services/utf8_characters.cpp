@@ -1,6 +1,7 @@
 #include "services/utf8_characters.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vornex {
 
@@ -52,8 +53,27 @@ bool is_utf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
+// Whether every byte of `text` is ASCII, eight bytes at a time: most lines are.
+bool all_ascii(std::string_view text) {
+  std::size_t at = 0;
+  uint64_t tops = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    tops |= word;
+  }
+  for (; at < text.size(); ++at) tops |= static_cast<uint8_t>(text[at]);
+  return (tops & 0x8080808080808080) == 0;
+}
+
+}  // namespace
+
 std::size_t utf8_cut_length(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
+  // Every byte of ASCII is a character of its own.
+  if (all_ascii(text)) return limit;
   std::size_t kept = 0;  // the last character boundary within the limit
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = utf8_character_length(text, at);

@@ -131,10 +131,10 @@ TEST_F(DiskBuffersTest, ByteSearchSeesEveryWrite) {
 // goes out at once.
 TEST_F(DiskBuffersTest, KeptHandleCarriesItsWritesToTheNextOpen) {
   const int first = dos_create(path("work"), DosBuffering::kept);
-  put(first, 0, "abc");  // the file's first block: out at once
-  put(first, 3, "def");  // into that block: gathered
+  put(first, 0, "abc");  // into blocks reserved for the file: gathered
+  put(first, 3, "def");
   ASSERT_TRUE(dos_close(first));
-  EXPECT_EQ(read_file_bytes(path("work")), "abc");
+  EXPECT_EQ(read_file_bytes(path("work")), "");  // kept, with what it gathered
   const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
   EXPECT_EQ(again, first);
   EXPECT_EQ(dos_seek_end(again), 6);  // the size counts what is gathered
@@ -151,7 +151,7 @@ TEST_F(DiskBuffersTest, OtherFilesAreWrittenOutAtTheirClose) {
   const int out = dos_create(path("out"));
   put(out, 0, "pa");
   put(out, 2, "per");
-  EXPECT_EQ(read_file_bytes(path("out")), "pa");
+  EXPECT_EQ(read_file_bytes(path("out")), "");
   ASSERT_TRUE(dos_close(out));
   EXPECT_EQ(read_file_bytes(path("out")), "paper");
 }
@@ -194,7 +194,9 @@ TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   const std::string b_then = read_file_bytes(path("b"));
   limit.reset();
   EXPECT_EQ(taken, 4);
-  EXPECT_EQ(b_then, "bbbb");  // b's gathered write cannot fail for want of room: it waits
+  // Before a write that may fail, every file gives back its reserved blocks, writing out
+  // what it gathered into them.
+  EXPECT_EQ(b_then, "bbbbdd");
   EXPECT_EQ(read_file_bytes(path("a")), "aaaacceeee");
   dos_close(a);
   dos_close(b);

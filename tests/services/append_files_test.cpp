@@ -62,6 +62,51 @@ TEST_F(FilesTest, AppendLooksForTheMarkOnlyInTheLast256Bytes) {
   EXPECT_EQ(written_bytes(path("out.txt")), contents);
 }
 
+// A writer that keeps an append file open and resumes it where it would have reopened it
+// leaves the same bytes as one that closes and reopens: the position moves to a mark
+// still ahead in the file's last bytes, and stays put once the end is clean.
+TEST_F(FilesTest, ResumingAnAppendFileLandsWhereReopeningItWould) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    std::vector<std::string> texts;
+  };
+  const std::string junk_marks = std::string("AB\x1A") + "0123\x1A" + "456789\x1A" + "xyz";
+  const std::vector<Case> cases = {
+      {"no mark", "old text\r\n", {"one", "two", "three"}},
+      {"an empty file", "", {"one", "two"}},
+      {"marks ahead of the writes", junk_marks, {"a", "bb", "c", "dddddddddddd", "e"}},
+      {"a text that holds a mark", "start", {"x\x1Ay", "z", "w"}},
+      {"a mark farther back than the search",
+       std::string(300, '.') + "\x1A" + std::string(300, '-'),
+       {"p", "q"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_bytes(path("reopened.txt"), c.contents);
+    for (const std::string& text : c.texts) {
+      open_append(3, path("reopened.txt"));
+      write_text(3, text);
+      close_file(3);
+    }
+    write_file_bytes(path("resumed.txt"), c.contents);
+    open_append(3, path("resumed.txt"));
+    for (const std::string& text : c.texts) {
+      resume_append(3);
+      write_text(3, text);
+    }
+    close_file(3);
+    EXPECT_EQ(written_bytes(path("resumed.txt")), written_bytes(path("reopened.txt")));
+  }
+}
+
+TEST_F(FilesTest, ResumeAppendRefusesAFileNotOpenForAppending) {
+  write_file_bytes(path("records.dat"), "");
+  open_records(1, path("records.dat"), 8);
+  EXPECT_EQ(raised_by([] { resume_append(1); }), 54);
+  close_file(1);
+}
+
 TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesExactly) {
   open_append(3, path("Paper.txt"));
   EXPECT_EQ(read_file_bytes(path("Paper.txt")), "");

@@ -70,6 +70,11 @@ const LineCase line_cases[] = {
     {"only_a_mark", "\x1A", {}},
     {"empty_lines", "\r\n\r\n", {"", ""}},
     {"tab_and_blanks_kept", "\t a  \r\n", {"\t a  "}},
+    // Control codes that end no line, in the same eight bytes as a line end or not.
+    {"control_codes_inside_lines",
+     "abc\tdefghijk\x01lmnopqrstu\x1Bv\r\n"
+     "\x19\x0B\x0C\twxyz\nA",
+     {"abc\tdefghijk\x01lmnopqrstu\x1Bv", "\x19\x0B\x0C\twxyz", "A"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadLineTest,

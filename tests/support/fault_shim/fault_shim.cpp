@@ -2,7 +2,8 @@
 // on one chosen kind of file fails with a chosen errno, as a failing disk or a network
 // file system would make it fail. Set in the program's environment:
 //
-//   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync), or
+//   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync),
+//                       fallocate (as a file system that cannot reserve blocks), or
 //                       new: the NTH allocation by operator new and every one after it
 //                       fail (std::bad_alloc), as when memory runs out
 //   VORNEX_FAULT_FILE   the calls counted are those on files whose path ends with this
@@ -27,7 +28,7 @@
 
 namespace {
 
-enum class Call { close, write, fsync };
+enum class Call { close, write, fsync, fallocate };
 
 template <typename F>
 F real(const char* name) {
@@ -38,6 +39,7 @@ using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
 using fsync_fn = int (*)(int);
+using fallocate_fn = int (*)(int, int, off_t, off_t);
 
 long counted = 0;
 
@@ -55,6 +57,8 @@ bool chosen_call(Call call) {
       return std::strcmp(name, "write") == 0;
     case Call::fsync:
       return std::strcmp(name, "fsync") == 0;
+    case Call::fallocate:
+      return std::strcmp(name, "fallocate") == 0;
   }
   return false;
 }
@@ -160,6 +164,19 @@ int fdatasync(int fd) {
     return -1;
   }
   return real_fdatasync(fd);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  static const fallocate_fn real_fallocate = real<fallocate_fn>("fallocate");
+  if (fails_now(Call::fallocate, "fallocate", fd)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_fallocate(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off_t offset, off_t length) {
+  return fallocate(fd, mode, offset, length);
 }
 
 }  // extern "C"
