@@ -49,20 +49,22 @@ void put_ends(Cell* to, const char* from, std::size_t count) {
 
 void put_cells(Cell* to, const char* from, std::size_t count) {
   static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
-  if (count > 32) {
+  if (count < 8) {
+    if (count >= 4) {
+      put_ends<4>(to, from, count);
+    } else if (count >= 2) {
+      put_ends<2>(to, from, count);
+    } else if (count == 1) {
+      *to = Cell{static_cast<uint8_t>(*from), normal_colour};
+    }
+  } else if (count < 16) {
+    put_ends<8>(to, from, count);
+  } else if (count <= 32) {
+    put_ends<16>(to, from, count);
+  } else {
     // Longer than the program's own texts: a plain loop, which the compiler vectorises.
     for (std::size_t i = 0; i < count; ++i)
       to[i] = Cell{static_cast<uint8_t>(from[i]), normal_colour};
-  } else if (count >= 16) {
-    put_ends<16>(to, from, count);
-  } else if (count >= 8) {
-    put_ends<8>(to, from, count);
-  } else if (count >= 4) {
-    put_ends<4>(to, from, count);
-  } else if (count >= 2) {
-    put_ends<2>(to, from, count);
-  } else if (count == 1) {
-    *to = Cell{static_cast<uint8_t>(*from), normal_colour};
   }
 }
 
@@ -76,7 +78,7 @@ bool fits_on_row(std::size_t length) {
 // Writes a text that ends before the row's last cell, when no scroll is pending, and says
 // whether it did: the usual write, with no wrap and no scroll to work out. Nothing is
 // written otherwise, nor when there is no screen (no columns).
-bool write_within_row(std::string_view text) {
+inline bool write_within_row(std::string_view text) {
   Screen& s = screen();
   Frame& f = s.frame;
   const std::size_t end = static_cast<std::size_t>(f.cursor_col) + text.size();
