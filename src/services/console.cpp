@@ -47,7 +47,7 @@ void put_ends(Cell* to, const char* from, std::size_t count) {
   std::memcpy(to + count - half, cells + half, half * sizeof(Cell));
 }
 
-void put_cells(Cell* to, const char* from, std::size_t count) {
+inline void put_cells(Cell* to, const char* from, std::size_t count) {
   static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
   if (count < 8) {
     if (count >= 4) {
@@ -110,7 +110,9 @@ void write_wrapping(std::string_view text) {
   }
 }
 
-void write_with_row_rule(std::string_view text) {
+// Kept out of its callers: inlined into the paper writer's loop, the copy's fixed-size
+// blocks were no longer widened with vector instructions, and cost ten times as much.
+[[gnu::noinline]] void write_with_row_rule(std::string_view text) {
   if (text.empty()) return;
   if (!write_within_row(text)) {
     if (screen().frame.cells.empty()) return;  // no screen to write on
