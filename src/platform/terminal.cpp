@@ -182,7 +182,8 @@ bool keyboard_is_terminal() {
 void refresh_display(const Frame& frame) {
   Display& d = display();
   if (!d.live) {
-    if (suspend_requested || resumed) take_job_control_events();
+    // The stop and resume signals are caught only when the keyboard is a terminal.
+    if (d.keyboard_terminal && (suspend_requested || resumed)) take_job_control_events();
     return;
   }
   if (d.drawn_any && !frame_due) {

@@ -1,7 +1,9 @@
 #include "services/console.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
@@ -30,6 +32,42 @@ void take_pending_wrap() {
   s.wrap_pending = false;
 }
 
+// Cells of the normal colour for `count` characters, written from `to` on, for
+// half <= count <= 2 * half: the first `half` characters and the last `half` (which
+// overlap when count is less than 2 * half) go through one fixed-size block, which the
+// compiler widens with a few vector instructions. Cells written twice get the same value.
+template <std::size_t half>
+void put_ends(Cell* to, const char* from, std::size_t count) {
+  unsigned char codes[2 * half];
+  std::memcpy(codes, from, half);
+  std::memcpy(codes + half, from + count - half, half);
+  Cell cells[2 * half];
+  for (std::size_t i = 0; i < 2 * half; ++i) cells[i] = Cell{codes[i], normal_colour};
+  std::memcpy(to, cells, half * sizeof(Cell));
+  std::memcpy(to + count - half, cells + half, half * sizeof(Cell));
+}
+
+inline void put_cells(Cell* to, const char* from, std::size_t count) {
+  static_assert(sizeof(Cell) == 2 && std::is_trivially_copyable_v<Cell>);
+  if (count < 8) {
+    if (count >= 4) {
+      put_ends<4>(to, from, count);
+    } else if (count >= 2) {
+      put_ends<2>(to, from, count);
+    } else if (count == 1) {
+      *to = Cell{static_cast<uint8_t>(*from), normal_colour};
+    }
+  } else if (count < 16) {
+    put_ends<8>(to, from, count);
+  } else if (count <= 32) {
+    put_ends<16>(to, from, count);
+  } else {
+    // Longer than the program's own texts: a plain loop, which the compiler vectorises.
+    for (std::size_t i = 0; i < count; ++i)
+      to[i] = Cell{static_cast<uint8_t>(from[i]), normal_colour};
+  }
+}
+
 bool fits_on_row(std::size_t length) {
   const Screen& s = screen();
   if (s.wrap_pending) return true;  // the write starts on a fresh bottom row anyway
@@ -37,10 +75,51 @@ bool fits_on_row(std::size_t length) {
   return length > cols || static_cast<std::size_t>(s.frame.cursor_col) + length - 1 <= cols;
 }
 
-void write_with_row_rule(std::string_view text) {
+// Writes a text that ends before the row's last cell, when no scroll is pending, and says
+// whether it did: the usual write, with no wrap and no scroll to work out. Nothing is
+// written otherwise, nor when there is no screen (no columns).
+inline bool write_within_row(std::string_view text) {
+  Screen& s = screen();
+  Frame& f = s.frame;
+  const std::size_t end = static_cast<std::size_t>(f.cursor_col) + text.size();
+  if (s.wrap_pending || end > static_cast<std::size_t>(f.cols)) return false;
+  put_cells(&f.at(f.cursor_row, f.cursor_col), text.data(), text.size());
+  f.cursor_col = static_cast<int>(end);
+  return true;
+}
+
+// write_characters for a text that may wrap or scroll, on a screen that is open.
+void write_wrapping(std::string_view text) {
+  Screen& s = screen();
+  Frame& f = s.frame;
+  take_pending_wrap();
+  if (write_within_row(text)) return;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    f.at(f.cursor_row, f.cursor_col) = Cell{static_cast<uint8_t>(text[i]), normal_colour};
+    if (f.cursor_col < f.cols) {
+      ++f.cursor_col;
+    } else if (f.cursor_row < f.rows) {
+      ++f.cursor_row;
+      f.cursor_col = 1;
+    } else if (i + 1 < text.size()) {
+      scroll_up();
+      f.cursor_col = 1;
+    } else {
+      s.wrap_pending = true;
+    }
+  }
+}
+
+// Kept out of its callers: inlined into the paper writer's loop, the copy's fixed-size
+// blocks were no longer widened with vector instructions, and cost ten times as much.
+[[gnu::noinline]] void write_with_row_rule(std::string_view text) {
   if (text.empty()) return;
-  if (!fits_on_row(text.size())) end_line();
-  write_characters(text);
+  if (!write_within_row(text)) {
+    if (screen().frame.cells.empty()) return;  // no screen to write on
+    if (!fits_on_row(text.size())) end_line();
+    write_wrapping(text);
+  }
+  refresh_display(screen().frame);
 }
 
 }  // namespace
@@ -59,9 +138,10 @@ Screen& screen() {
 
 void open_console(int rows, int cols, int cursor_row, int cursor_col) {
   Screen& s = screen();
+  // The cells first: the size says there is a screen only once they are there.
+  s.frame.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), blank_cell);
   s.frame.rows = rows;
   s.frame.cols = cols;
-  s.frame.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), blank_cell);
   s.frame.cursor_row = std::clamp(cursor_row, 1, rows);
   s.frame.cursor_col = std::clamp(cursor_col, 1, cols);
   s.frame.cursor_visible = false;
@@ -88,44 +168,26 @@ void locate(int16_t row, int16_t col) {
 
 void write_characters(std::string_view text) {
   if (text.empty()) return;
-  Screen& s = screen();
-  Frame& f = s.frame;
-  if (f.cells.empty()) return;  // no screen to write on
-  take_pending_wrap();
-  if (static_cast<std::size_t>(f.cursor_col) + text.size() <= static_cast<std::size_t>(f.cols)) {
-    // The whole text fits before the row's last cell: no wrap, no scroll.
-    Cell* cell = &f.at(f.cursor_row, f.cursor_col);
-    for (const char c : text) *cell++ = Cell{static_cast<uint8_t>(c), normal_colour};
-    f.cursor_col += static_cast<int>(text.size());
-    refresh_display(f);
-    return;
+  if (!write_within_row(text)) {
+    if (screen().frame.cells.empty()) return;  // no screen to write on
+    write_wrapping(text);
   }
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    f.at(f.cursor_row, f.cursor_col) = Cell{static_cast<uint8_t>(text[i]), normal_colour};
-    if (f.cursor_col < f.cols) {
-      ++f.cursor_col;
-    } else if (f.cursor_row < f.rows) {
-      ++f.cursor_row;
-      f.cursor_col = 1;
-    } else if (i + 1 < text.size()) {
-      scroll_up();
-      f.cursor_col = 1;
-    } else {
-      s.wrap_pending = true;
-    }
-  }
-  refresh_display(f);
+  refresh_display(screen().frame);
 }
 
 void end_line() {
   Screen& s = screen();
   Frame& f = s.frame;
-  if (f.cells.empty()) return;
-  take_pending_wrap();
-  if (f.cursor_row < f.rows) {
-    ++f.cursor_row;
+  if (!s.wrap_pending && f.cursor_row < f.rows) {
+    ++f.cursor_row;  // the usual case: no scroll
   } else {
-    scroll_up();
+    if (f.cells.empty()) return;
+    take_pending_wrap();
+    if (f.cursor_row < f.rows) {
+      ++f.cursor_row;
+    } else {
+      scroll_up();
+    }
   }
   f.cursor_col = 1;
   refresh_display(f);

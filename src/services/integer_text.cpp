@@ -18,8 +18,7 @@ std::string format_integer(int64_t n) {
   return std::string(text, end);
 }
 
-void CountText::increment() {
-  ++value_;
+void CountText::carry() {
   std::size_t at = sizeof digits_ - 1;  // the trailing blank
   while (at-- > start_) {
     if (digits_[at] != '9') {

@@ -25,11 +25,24 @@ Real read_typed_number(std::string_view line);
 // value), so that each step changes only the digits that change.
 class CountText {
  public:
-  void increment();
+  void increment() {
+    ++value_;
+    // Nine steps in ten change the last digit alone.
+    char& last = digits_[sizeof digits_ - 2];
+    if (last != '9') {
+      ++last;
+    } else {
+      carry();
+    }
+  }
   int64_t value() const { return value_; }
   std::string_view text() const { return {digits_ + start_ - 1, sizeof digits_ - start_ + 1}; }
 
  private:
+  // The last digit was a nine: it and the nines before it turn to noughts, and the digit
+  // before them goes up one, or a one goes in front when they were all nines.
+  void carry();
+
   // The digits end just before the last place, which holds the trailing blank; the place
   // before the first digit holds the blank of the sign.
   char digits_[22] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',

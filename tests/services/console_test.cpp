@@ -57,6 +57,25 @@ TEST_F(ConsoleTest, TextThatWouldRunPastTheRowStartsOnTheNextRow) {
   EXPECT_EQ(screen_row(6), std::string(70, 'x'));
 }
 
+TEST_F(ConsoleTest, TextOfEveryLengthThatFitsTheRowFillsExactlyItsCells) {
+  // Every length and a few starting columns, so that each way of copying a text (short
+  // ones, blocks that overlap, long ones) writes each cell once and nothing beside it.
+  std::string sample;
+  for (int i = 0; i < 80; ++i) sample.push_back(static_cast<char>('!' + i));
+  for (int col : {1, 2, 7, 40}) {
+    for (std::size_t length = 1; length <= static_cast<std::size_t>(80 - col); ++length) {
+      clear_screen();
+      locate(3, static_cast<int16_t>(col));
+      const std::string text = sample.substr(0, length);
+      write_characters(text);
+      EXPECT_EQ(screen_row(3), std::string(col - 1, ' ') + text) << col << " " << length;
+      EXPECT_EQ(cursor(), (Cursor{3, col + static_cast<int>(length), false}))
+          << col << " " << length;
+      for (const Cell& cell : screen().frame.cells) ASSERT_EQ(cell.colour, normal_colour);
+    }
+  }
+}
+
 TEST_F(ConsoleTest, NumberThatDoesNotFitEndsTheLineFirst) {
   locate(4, 79);
   print_number(5);
