@@ -455,7 +455,11 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   // on it, as if every write had gone out at once; the gathered writes cannot fail for
   // want of room, so when they go out does not matter.
   const bool may_fail = c.offset > c.allocated_end || c.offset > c.size_limit;
-  if (c.direct || may_fail || c.pending.size() >= block_size) {
+  // A file that is synced at the end holds the papers: it goes to the disk a block at a
+  // time, so that a run killed at any moment loses at most its last block.
+  const std::size_t gathered_at_most =
+      c.write_behind ? static_cast<std::size_t>(c.block) : block_size;
+  if (c.direct || may_fail || c.pending.size() >= gathered_at_most) {
     std::size_t done = 0;
     if (!write_out(c, &done)) return done > start ? done - start : 0;
   }
