@@ -11,8 +11,11 @@
 // while it runs.
 //
 // What reaches the disk is what the calls asked for, in order. Only a write that needs
-// new disk blocks can find the disk full; such a write goes out at once, with what its file
-// gathered before it, so the disk fills at the same write and holds the same bytes as if
+// new disk blocks can find the disk full. A growing file reserves its next blocks ahead
+// of its writes, without changing its size, so that its writes can be gathered; when a
+// reservation cannot be made, every file gives back the blocks it reserved, none is
+// reserved again, and a write that needs new blocks goes out at once, with what its file
+// gathered before it. So the disk fills at the same write and holds the same bytes as if
 // every write had gone out straight away, and that write reports it. Should a
 // gathered block fail later all the same (an I/O error), everything written after the
 // failed byte, in this file or any other, is dropped, as if the program had stopped there.
