@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
 
 #include "services/numbers.h"
 
@@ -15,179 +14,208 @@ void size_selection_table(SelectionTable& table, int32_t questions_per_test) {
 
 namespace {
 
-// Where each drawn value stands: for every value, a list of its slots in increasing
-// order, linked through the slots. Values drawn more than once are noted, since only they
-// can start a redraw. A slot's value and its link lie side by side, since a redraw needs
-// both. Groups are found by value in a table indexed by value when the values are few
-// enough for that to cost little memory (`by_value`), otherwise in a hash table; the choice
-// is made once, outside the loop.
-template <bool by_value_table>
-struct Placement {
-  struct Group {
-    int32_t first = 0;  // 0: no slot holds the value
-    int32_t last = 0;
-    bool repeated() const { return first != last; }
-  };
-  std::vector<Group> by_value;
-  std::unordered_map<int32_t, Group> by_hash;
-  struct Slot {
-    int32_t value = 0;
-    int32_t next = 0;  // the next slot with the same value, or 0
-  };
-  std::vector<Slot> slots;        // by slot number, from 1
-  std::vector<int32_t> repeated;  // values that reached two slots (some may be back to one)
-
-  Placement(int32_t count, int32_t values) : slots(static_cast<std::size_t>(count) + 1) {
-    if constexpr (by_value_table) {
-      by_value.resize(static_cast<std::size_t>(values) + 1);
-    } else {
-      by_hash.reserve(static_cast<std::size_t>(count) * 2);
-    }
-  }
-
-  void prefetch(int32_t value) {
-    if constexpr (by_value_table) __builtin_prefetch(&by_value[static_cast<std::size_t>(value)]);
-  }
-
-  Group& group(int32_t value) {
-    if constexpr (by_value_table) {
-      return by_value[static_cast<std::size_t>(value)];
-    } else {
-      return by_hash[value];
-    }
-  }
-
-  // Returns the last slot before `slot` with the same value, or 0.
-  int32_t add(int32_t value, int32_t slot) {
-    Group& g = group(value);
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    s.value = value;
-    if (g.first == 0) {
-      g.first = g.last = slot;
-      s.next = 0;
-      return 0;
-    }
-    if (!g.repeated()) repeated.push_back(value);
-    if (g.last < slot) {  // the common case: no walk through the list
-      const int32_t before = g.last;
-      slots[static_cast<std::size_t>(before)].next = slot;
-      s.next = 0;
-      g.last = slot;
-      return before;
-    }
-    int32_t before = 0;
-    int32_t* link = &g.first;
-    while (*link < slot) {
-      before = *link;
-      link = &slots[static_cast<std::size_t>(before)].next;
-    }
-    s.next = *link;
-    *link = slot;
-    return before;
-  }
-  // Removes `slot`, which follows slot `before` in the list of `value`.
-  void remove_after(int32_t value, int32_t before, int32_t slot) {
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    slots[static_cast<std::size_t>(before)].next = s.next;
-    if (s.next == 0) group(value).last = before;
-    s.next = 0;
-  }
-  int32_t next(int32_t slot) const { return slots[static_cast<std::size_t>(slot)].next; }
+// Where each drawn value stands: for every value, a list of its slots in increasing order,
+// linked through the slots. A slot's value and its link lie side by side, since a redraw
+// needs both. Slot 0 holds no question: it takes the link a value's first slot would
+// otherwise need a test to skip.
+struct Slot {
+  int32_t value = 0;
+  int32_t next = 0;  // the next slot with the same value, or 0
 };
 
-}  // namespace
+struct Group {
+  int32_t first = 0;  // 0: no slot has held the value
+  int32_t last = 0;
+};
 
-namespace {
+// Groups found by value in a table indexed by value, for values few enough for that to
+// cost little memory.
+class GroupsByValue {
+ public:
+  GroupsByValue(int32_t values, int32_t /*slots*/)
+      : store_(static_cast<std::size_t>(values) + 1), groups_(store_.data()) {}
+  Group& operator()(int32_t value) { return groups_[value]; }
+  void prefetch(int32_t value) const { __builtin_prefetch(groups_ + value, 1); }
 
-// The slots still to take their turn in the current pass, as one bit per slot, with one
-// bit per word of them telling which words hold any: a pass takes them in increasing
-// order, new ones always lie after the slot being served, and late passes, which hold a
-// slot or two, find them without a walk over every slot.
+ private:
+  std::vector<Group> store_;
+  Group* groups_;
+};
+
+// Groups found by value in an open-addressing table with linear probing, for values too
+// many to index. A value stays in the table once drawn, but never outnumbers the slots: the
+// first slot of a value is never redrawn, since only a slot with an earlier equal one is.
+// So a table of twice as many entries as slots never fills past half.
+class GroupsByHash {
+ public:
+  GroupsByHash(int32_t /*values*/, int32_t slots)
+      : store_(std::bit_ceil(static_cast<uint32_t>(slots) * 2u | 16u)),
+        entries_(store_.data()),
+        mask_(static_cast<uint32_t>(store_.size()) - 1),
+        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))) {}
+  Group& operator()(int32_t value) {
+    uint32_t i = (static_cast<uint32_t>(value) * 0x9E3779B1u) >> shift_;
+    while (entries_[i].value != value) {
+      if (entries_[i].value == 0) {
+        entries_[i].value = value;
+        break;
+      }
+      i = (i + 1) & mask_;
+    }
+    return entries_[i].group;
+  }
+  void prefetch(int32_t) const {}
+
+ private:
+  struct Entry {
+    int32_t value = 0;  // 0: free
+    Group group;
+  };
+  std::vector<Entry> store_;
+  Entry* entries_;
+  uint32_t mask_;
+  int shift_;
+};
+
+// The slots still to take their turn, as a bit per slot in three levels: a bit per word
+// of the level below tells which words hold any. A pass takes them in increasing order;
+// a slot marked at or before the one being served waits for the next pass. Bit `end`
+// (one past the last slot) stays marked, so that a search always ends; bit 0 may be
+// marked too, and is never taken.
 class PendingSlots {
  public:
-  explicit PendingSlots(int32_t slots)
-      : words_(static_cast<std::size_t>(slots) / 64 + 1, 0), summary_(words_.size() / 64 + 1, 0) {}
+  explicit PendingSlots(int32_t slots) : end_(slots + 1) {
+    const std::size_t words = static_cast<std::size_t>(end_) / 64 + 1;
+    const std::size_t middle = words / 64 + 1;
+    const std::size_t top = middle / 64 + 1;
+    store_.assign(words + middle + top, 0);
+    words_ = store_.data();
+    middle_ = words_ + words;
+    top_ = middle_ + middle;
+    add(end_);
+  }
+  int32_t end() const { return end_; }
 
   void add(int32_t slot) {
-    const auto w = static_cast<std::size_t>(slot) >> 6;
-    const uint64_t bit = uint64_t{1} << (slot & 63);
-    count_ += (words_[w] & bit) == 0 ? 1 : 0;
-    words_[w] |= bit;
-    summary_[w >> 6] |= uint64_t{1} << (w & 63);
+    const auto s = static_cast<uint32_t>(slot);
+    words_[s >> 6] |= uint64_t{1} << (s & 63);
+    middle_[s >> 12] |= uint64_t{1} << ((s >> 6) & 63);
+    top_[s >> 18] |= uint64_t{1} << ((s >> 12) & 63);
   }
-  bool empty() const { return count_ == 0; }
-  // Takes the lowest pending slot at or after `from` (one is known to be there).
+  // Takes the lowest marked slot at or after `from` (at least 1); end() when there is none.
   int32_t take_from(int32_t from) {
-    std::size_t w = static_cast<std::size_t>(from) >> 6;
+    auto w = static_cast<uint32_t>(from) >> 6;
     uint64_t bits = words_[w] & (~uint64_t{0} << (from & 63));
     if (bits == 0) {
-      // The next word that holds any, after w.
-      std::size_t s = (w + 1) >> 6;
-      uint64_t words = summary_[s] & (~uint64_t{0} << ((w + 1) & 63));
-      while (words == 0) words = summary_[++s];
-      w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
+      uint32_t m = w >> 6;
+      uint64_t words = middle_[m] & (~uint64_t{1} << (w & 63));
+      if (words == 0) {
+        uint32_t t = m >> 6;
+        uint64_t middles = top_[t] & (~uint64_t{1} << (m & 63));
+        while (middles == 0) middles = top_[++t];
+        m = t * 64 + static_cast<uint32_t>(std::countr_zero(middles));
+        words = middle_[m];
+      }
+      w = m * 64 + static_cast<uint32_t>(std::countr_zero(words));
       bits = words_[w];
     }
-    const int32_t slot = static_cast<int32_t>(w * 64) + std::countr_zero(bits);
+    const auto slot = static_cast<int32_t>(w * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
+    if (slot == end_) return slot;
     words_[w] &= ~(uint64_t{1} << (slot & 63));
-    if (words_[w] == 0) summary_[w >> 6] &= ~(uint64_t{1} << (w & 63));
-    --count_;
+    if (words_[w] == 0) {
+      middle_[w >> 6] &= ~(uint64_t{1} << (w & 63));
+      if (middle_[w >> 6] == 0) top_[w >> 12] &= ~(uint64_t{1} << ((w >> 6) & 63));
+    }
     return slot;
   }
 
  private:
-  std::vector<uint64_t> words_;
-  std::vector<uint64_t> summary_;
-  int32_t count_ = 0;
+  int32_t end_;
+  std::vector<uint64_t> store_;
+  uint64_t* words_;
+  uint64_t* middle_;
+  uint64_t* top_;
 };
 
 // The same draws, in the same order, as whole passes of pairwise comparisons: in a pass,
 // slot j takes its value v once, and every later slot equal to v at that moment is
 // redrawn, in slot order; passes repeat until one finds no equal pair. Instead of
-// comparing every pair, a pass visits only the slots j that have a later equal slot, in
-// increasing order, and a redraw adds the slots it makes equal to a later one.
-template <bool by_value_table>
+// comparing every pair, a pass serves only the slots j that may have a later equal slot,
+// in increasing order. A slot gains a later equal only when a redraw lands after it; it is
+// marked then, and served in this pass if its turn is still to come, else in the next.
+template <class Groups>
 void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
-  Placement<by_value_table> placed(questions_per_test, question_total);
-  for (int32_t i = 1; i <= questions_per_test; ++i) placed.add(draw_question(question_total), i);
-  PendingSlots pending(questions_per_test);
-  std::vector<int32_t> repeated;
-  while (!placed.repeated.empty()) {
-    repeated.swap(placed.repeated);
-    for (int32_t value : repeated) {
-      const auto& g = placed.group(value);
-      if (!g.repeated()) continue;
-      placed.repeated.push_back(value);  // still repeated; checked again next pass
-      for (int32_t at = g.first; placed.next(at) != 0; at = placed.next(at)) pending.add(at);
+  const int32_t count = questions_per_test;
+  Groups groups(question_total, count);
+  std::vector<Slot> slot_store(static_cast<std::size_t>(count) + 1);
+  Slot* const slots = slot_store.data();
+  PendingSlots pending(count);
+  QuestionDraws draws(question_total);
+
+  for (int32_t i = 1; i <= count; ++i) {
+    const int32_t value = draws.draw();
+    Group& g = groups(value);
+    slots[i].value = value;
+    slots[g.last].next = i;
+    if (g.first == 0) g.first = i;
+    pending.add(g.last);
+    g.last = i;
+  }
+
+  const int32_t end = pending.end();
+  int32_t j = 0;  // the slot being served
+  for (;;) {
+    j = pending.take_from(j + 1);
+    if (j == end) {  // the pass is over; the next starts from the first marked slot
+      j = pending.take_from(1);
+      if (j == end) break;
     }
-    repeated.clear();
-    if (pending.empty()) break;
-    int32_t j = 0;  // slots up to here have had their turn in this pass
-    while (!pending.empty()) {
-      j = pending.take_from(j + 1);
-      const int32_t v = placed.slots[static_cast<std::size_t>(j)].value;
-      // The later slots equal to v follow j in its list; each is redrawn once, in order.
-      // `prev` is the slot before k in that list: j, or the last one redrawn to v again.
-      int32_t prev = j;
-      for (int32_t k = placed.next(j); k != 0;) {
-        const int32_t after = placed.next(k);
-        placed.remove_after(v, prev, k);
-        const int32_t w = draw_question(question_total);
-        // The value after this one is known already: its group is fetched while this
-        // redraw is booked.
-        placed.prefetch(next_question(question_total));
-        const int32_t before = placed.add(w, k);
-        if (w == v) prev = k;
-        // k may now have a later equal slot, and the slot of w before k may have gained one.
-        if (placed.next(k) != 0) pending.add(k);
-        if (before > j) pending.add(before);
+    int32_t k = slots[j].next;
+    if (k == 0) continue;
+    const int32_t v = slots[j].value;
+    // The later slots equal to v follow j in its list; each is redrawn once, in order.
+    // `prev` is the slot before k in that list: j, or the last one redrawn to v again.
+    int32_t prev = j;
+    do {
+      const int32_t after = slots[k].next;
+      const int32_t w = draws.draw();
+      // The value after this one is known already: its group is fetched while this
+      // redraw is booked.
+      groups.prefetch(draws.upcoming());
+      slots[k].value = w;
+      if (w == v) {  // k keeps its place; prev still has a later equal
+        pending.add(prev);
+        prev = k;
         k = after;
+        continue;
       }
-    }
+      slots[prev].next = after;
+      if (after == 0) groups(v).last = prev;
+      Group& g = groups(w);
+      int32_t before;  // the last slot before k with value w, or 0
+      if (g.last < k) {
+        before = g.last;
+        slots[before].next = k;
+        if (before == 0) g.first = k;
+        g.last = k;
+        slots[k].next = 0;
+      } else {  // k lands inside the list: walk to its place
+        before = 0;
+        int32_t* link = &g.first;
+        while (*link < k) {
+          before = *link;
+          link = &slots[before].next;
+        }
+        slots[k].next = *link;
+        *link = k;
+        pending.add(k);
+      }
+      pending.add(before);
+      k = after;
+    } while (k != 0);
   }
-  for (int32_t i = 1; i <= questions_per_test; ++i) {
-    table.slots[static_cast<std::size_t>(i)] = placed.slots[static_cast<std::size_t>(i)].value;
-  }
+
+  for (int32_t i = 1; i <= count; ++i) table.slots[static_cast<std::size_t>(i)] = slots[i].value;
 }
 
 }  // namespace
@@ -195,9 +223,9 @@ void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_
 void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
   if (questions_per_test < 1) return;
   if (question_total / 4 <= questions_per_test) {
-    fill_with<true>(table, question_total, questions_per_test);
+    fill_with<GroupsByValue>(table, question_total, questions_per_test);
   } else {
-    fill_with<false>(table, question_total, questions_per_test);
+    fill_with<GroupsByHash>(table, question_total, questions_per_test);
   }
 }
 
