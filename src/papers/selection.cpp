@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "services/numbers.h"
 
@@ -15,126 +16,64 @@ void size_selection_table(SelectionTable& table, int32_t questions_per_test) {
 namespace {
 
 // Where each drawn value stands: for every value, a list of its slots in increasing order,
-// linked through the slots. A slot's value and its link lie side by side, since a redraw
-// needs both. Slot 0 holds no question: it takes the link a value's first slot would
-// otherwise need a test to skip.
+// linked through the slots, from the head its group holds. A slot's value and its link
+// lie side by side, since a redraw needs both. A list ends in `end`, one past the last
+// slot, which no slot number reaches, so that a walk to a slot's place stops without a
+// test of its own.
 struct Slot {
-  int32_t value = 0;
-  int32_t next = 0;  // the next slot with the same value, or 0
+  int32_t value;
+  int32_t next;  // the next slot with the same value, or end
 };
 
-struct Group {
-  int32_t first = 0;  // 0: no slot has held the value
-  int32_t last = 0;
-};
-
-// Groups found by value in a table indexed by value, for values few enough for that to
+// Heads found by value in a table indexed by value, for values few enough for that to
 // cost little memory.
-class GroupsByValue {
+class HeadsByValue {
  public:
-  GroupsByValue(int32_t values, int32_t /*slots*/)
-      : store_(static_cast<std::size_t>(values) + 1), groups_(store_.data()) {}
-  Group& operator()(int32_t value) { return groups_[value]; }
-  void prefetch(int32_t value) const { __builtin_prefetch(groups_ + value, 1); }
+  HeadsByValue(int32_t values, int32_t /*slots*/, int32_t end)
+      : store_(static_cast<std::size_t>(values) + 1, end), heads_(store_.data()) {}
+  int32_t& operator()(int32_t value) { return heads_[value]; }
+  void prefetch(int32_t value) const { __builtin_prefetch(heads_ + value, 1); }
 
  private:
-  std::vector<Group> store_;
-  Group* groups_;
+  std::vector<int32_t> store_;
+  int32_t* heads_;
 };
 
-// Groups found by value in an open-addressing table with linear probing, for values too
+// Heads found by value in an open-addressing table with linear probing, for values too
 // many to index. A value stays in the table once drawn, but never outnumbers the slots: the
 // first slot of a value is never redrawn, since only a slot with an earlier equal one is.
 // So a table of twice as many entries as slots never fills past half.
-class GroupsByHash {
+class HeadsByHash {
  public:
-  GroupsByHash(int32_t /*values*/, int32_t slots)
+  HeadsByHash(int32_t /*values*/, int32_t slots, int32_t end)
       : store_(std::bit_ceil(static_cast<uint32_t>(slots) * 2u | 16u)),
         entries_(store_.data()),
         mask_(static_cast<uint32_t>(store_.size()) - 1),
-        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))) {}
-  Group& operator()(int32_t value) {
+        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))),
+        end_(end) {}
+  int32_t& operator()(int32_t value) {
     uint32_t i = (static_cast<uint32_t>(value) * 0x9E3779B1u) >> shift_;
     while (entries_[i].value != value) {
       if (entries_[i].value == 0) {
-        entries_[i].value = value;
+        entries_[i] = {value, end_};
         break;
       }
       i = (i + 1) & mask_;
     }
-    return entries_[i].group;
+    return entries_[i].head;
   }
   void prefetch(int32_t) const {}
 
  private:
   struct Entry {
     int32_t value = 0;  // 0: free
-    Group group;
+    int32_t head = 0;
   };
   std::vector<Entry> store_;
   Entry* entries_;
   uint32_t mask_;
   int shift_;
-};
-
-// The slots still to take their turn, as a bit per slot in three levels: a bit per word
-// of the level below tells which words hold any. A pass takes them in increasing order;
-// a slot marked at or before the one being served waits for the next pass. Bit `end`
-// (one past the last slot) stays marked, so that a search always ends; bit 0 may be
-// marked too, and is never taken.
-class PendingSlots {
- public:
-  explicit PendingSlots(int32_t slots) : end_(slots + 1) {
-    const std::size_t words = static_cast<std::size_t>(end_) / 64 + 1;
-    const std::size_t middle = words / 64 + 1;
-    const std::size_t top = middle / 64 + 1;
-    store_.assign(words + middle + top, 0);
-    words_ = store_.data();
-    middle_ = words_ + words;
-    top_ = middle_ + middle;
-    add(end_);
-  }
-  int32_t end() const { return end_; }
-
-  void add(int32_t slot) {
-    const auto s = static_cast<uint32_t>(slot);
-    words_[s >> 6] |= uint64_t{1} << (s & 63);
-    middle_[s >> 12] |= uint64_t{1} << ((s >> 6) & 63);
-    top_[s >> 18] |= uint64_t{1} << ((s >> 12) & 63);
-  }
-  // Takes the lowest marked slot at or after `from` (at least 1); end() when there is none.
-  int32_t take_from(int32_t from) {
-    auto w = static_cast<uint32_t>(from) >> 6;
-    uint64_t bits = words_[w] & (~uint64_t{0} << (from & 63));
-    if (bits == 0) {
-      uint32_t m = w >> 6;
-      uint64_t words = middle_[m] & (~uint64_t{1} << (w & 63));
-      if (words == 0) {
-        uint32_t t = m >> 6;
-        uint64_t middles = top_[t] & (~uint64_t{1} << (m & 63));
-        while (middles == 0) middles = top_[++t];
-        m = t * 64 + static_cast<uint32_t>(std::countr_zero(middles));
-        words = middle_[m];
-      }
-      w = m * 64 + static_cast<uint32_t>(std::countr_zero(words));
-      bits = words_[w];
-    }
-    const auto slot = static_cast<int32_t>(w * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
-    if (slot == end_) return slot;
-    words_[w] &= ~(uint64_t{1} << (slot & 63));
-    if (words_[w] == 0) {
-      middle_[w >> 6] &= ~(uint64_t{1} << (w & 63));
-      if (middle_[w >> 6] == 0) top_[w >> 12] &= ~(uint64_t{1} << ((w >> 6) & 63));
-    }
-    return slot;
-  }
-
- private:
   int32_t end_;
-  std::vector<uint64_t> store_;
-  uint64_t* words_;
-  uint64_t* middle_;
-  uint64_t* top_;
 };
 
 // The same draws, in the same order, as whole passes of pairwise comparisons: in a pass,
@@ -142,77 +81,119 @@ class PendingSlots {
 // redrawn, in slot order; passes repeat until one finds no equal pair. Instead of
 // comparing every pair, a pass serves only the slots j that may have a later equal slot,
 // in increasing order. A slot gains a later equal only when a redraw lands after it; it is
-// marked then, and served in this pass if its turn is still to come, else in the next.
-template <class Groups>
+// marked then, to be served in this pass if its turn is still to come, else in the next.
+template <class Heads>
 void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
   const int32_t count = questions_per_test;
-  Groups groups(question_total, count);
-  std::vector<Slot> slot_store(static_cast<std::size_t>(count) + 1);
+  const int32_t end = count + 1;
+  Heads heads(question_total, count, end);
+  std::vector<Slot> slot_store(static_cast<std::size_t>(end));
   Slot* const slots = slot_store.data();
-  PendingSlots pending(count);
   QuestionDraws draws(question_total);
 
-  for (int32_t i = 1; i <= count; ++i) {
-    const int32_t value = draws.draw();
-    Group& g = groups(value);
-    slots[i].value = value;
-    slots[g.last].next = i;
-    if (g.first == 0) g.first = i;
-    pending.add(g.last);
-    g.last = i;
+  // The marks of this pass and of the next, each a bit per slot with a bit per word of
+  // them telling which words hold any. Bit `end` stays marked in both, so that a search
+  // always ends. This pass's marks are read in increasing order, and the words behind
+  // are cleared on the way, so that they are blank again for the pass after next. The
+  // marks of the word being read are held in `rest`.
+  const std::size_t word_count = static_cast<std::size_t>(end) / 64 + 1;
+  const std::size_t summary_count = word_count / 64 + 1;
+  std::vector<uint64_t> mark_store(2 * (word_count + summary_count), 0);
+  uint64_t* this_words = mark_store.data();
+  uint64_t* this_summary = this_words + word_count;
+  uint64_t* next_words = this_summary + summary_count;
+  uint64_t* next_summary = next_words + word_count;
+  const auto set = [](uint64_t* words, uint64_t* summary, int32_t slot) {
+    const auto s = static_cast<uint32_t>(slot);
+    words[s >> 6] |= uint64_t{1} << (s & 63);
+    summary[s >> 12] |= uint64_t{1} << ((s >> 6) & 63);
+  };
+  set(this_words, this_summary, end);
+  set(next_words, next_summary, end);
+
+  for (int32_t i = 1; i <= count; ++i) slots[i].value = draws.draw();
+  // The lists built from the last slot back, each slot put at the head of its value's.
+  for (int32_t i = count; i >= 1; --i) {
+    int32_t& head = heads(slots[i].value);
+    slots[i].next = head;
+    head = i;
+    if (slots[i].next != end) set(this_words, this_summary, i);
   }
 
-  const int32_t end = pending.end();
+  uint32_t w = 0;  // the word being read
+  uint64_t rest = this_words[0];
+  // The next slot of this pass, or end.
+  const auto take = [&]() {
+    if (rest == 0) {
+      this_words[w] = 0;
+      uint32_t s = w >> 6;
+      uint64_t words = this_summary[s] & (~uint64_t{1} << (w & 63));
+      while (words == 0) {
+        this_summary[s] = 0;
+        words = this_summary[++s];
+      }
+      w = s * 64 + static_cast<uint32_t>(__builtin_ctzll(words));
+      rest = this_words[w];
+    }
+    const auto slot = static_cast<int32_t>(w * 64 + static_cast<uint32_t>(__builtin_ctzll(rest)));
+    rest &= rest - 1;
+    return slot;
+  };
+
   int32_t j = 0;  // the slot being served
+  // Marks slot p (at least 1) to be served.
+  const auto mark = [&](int32_t p) {
+    if (p > j) {
+      const auto s = static_cast<uint32_t>(p);
+      if (s >> 6 == w) {
+        rest |= uint64_t{1} << (s & 63);
+      } else {
+        set(this_words, this_summary, p);
+      }
+    } else {
+      set(next_words, next_summary, p);
+    }
+  };
+
   for (;;) {
-    j = pending.take_from(j + 1);
-    if (j == end) {  // the pass is over; the next starts from the first marked slot
-      j = pending.take_from(1);
+    j = take();
+    if (j == end) {  // the pass is over: the next starts
+      this_words[w] = 0;
+      this_summary[w >> 6] = 0;
+      set(this_words, this_summary, end);
+      std::swap(this_words, next_words);
+      std::swap(this_summary, next_summary);
+      w = 0;
+      rest = this_words[0];
+      j = take();
       if (j == end) break;
     }
     int32_t k = slots[j].next;
-    if (k == 0) continue;
+    if (k == end) continue;
     const int32_t v = slots[j].value;
     // The later slots equal to v follow j in its list; each is redrawn once, in order.
     // `prev` is the slot before k in that list: j, or the last one redrawn to v again.
     int32_t prev = j;
     do {
       const int32_t after = slots[k].next;
-      const int32_t w = draws.draw();
-      // The value after this one is known already: its group is fetched while this
+      const int32_t q = draws.draw();
+      // The value after this one is known already: its head is fetched while this
       // redraw is booked.
-      groups.prefetch(draws.upcoming());
-      slots[k].value = w;
-      if (w == v) {  // k keeps its place; prev still has a later equal
-        pending.add(prev);
-        prev = k;
-        k = after;
-        continue;
-      }
+      heads.prefetch(draws.upcoming());
+      slots[k].value = q;
       slots[prev].next = after;
-      if (after == 0) groups(v).last = prev;
-      Group& g = groups(w);
-      int32_t before;  // the last slot before k with value w, or 0
-      if (g.last < k) {
-        before = g.last;
-        slots[before].next = k;
-        if (before == 0) g.first = k;
-        g.last = k;
-        slots[k].next = 0;
-      } else {  // k lands inside the list: walk to its place
-        before = 0;
-        int32_t* link = &g.first;
-        while (*link < k) {
-          before = *link;
-          link = &slots[before].next;
-        }
-        slots[k].next = *link;
-        *link = k;
-        pending.add(k);
-      }
-      pending.add(before);
+      // k goes to its place in the list of q, after `before` (0: at the head).
+      int32_t before = 0;
+      int32_t* link = &heads(q);
+      for (int32_t at; (at = *link) < k; link = &slots[at].next) before = at;
+      slots[k].next = *link;
+      *link = k;
+      if (q == v) prev = k;
+      // before has gained a later equal, and so has k when it landed inside the list.
+      if (slots[k].next != end) mark(k);
+      if (before != 0) mark(before);
       k = after;
-    } while (k != 0);
+    } while (k != end);
   }
 
   for (int32_t i = 1; i <= count; ++i) table.slots[static_cast<std::size_t>(i)] = slots[i].value;
@@ -223,9 +204,9 @@ void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_
 void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
   if (questions_per_test < 1) return;
   if (question_total / 4 <= questions_per_test) {
-    fill_with<GroupsByValue>(table, question_total, questions_per_test);
+    fill_with<HeadsByValue>(table, question_total, questions_per_test);
   } else {
-    fill_with<GroupsByHash>(table, question_total, questions_per_test);
+    fill_with<HeadsByHash>(table, question_total, questions_per_test);
   }
 }
 

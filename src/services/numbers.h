@@ -44,30 +44,33 @@ inline constexpr uint32_t random_multiplier = 134775813u;  // 0x08088405
 class QuestionDraws {
  public:
   explicit QuestionDraws(int32_t question_total)
-      : total_(question_total), state_(random_state), ahead_(step(state_)), upcoming_(of(ahead_)) {}
+      : total_(question_total), ahead_(step(random_state)), upcoming_(of(ahead_)) {}
   QuestionDraws(const QuestionDraws&) = delete;
   QuestionDraws& operator=(const QuestionDraws&) = delete;
-  ~QuestionDraws() { random_state = state_; }
+  // The state after the last draw is the one before `ahead_`: the step undone with the
+  // inverse of the multiplier modulo 2^32.
+  ~QuestionDraws() { random_state = (ahead_ - 1u) * inverse_multiplier; }
 
   // What the next draw() returns.
   int32_t upcoming() const { return upcoming_; }
   int32_t draw() {
     const int32_t question = upcoming_;
-    state_ = ahead_;
     ahead_ = step(ahead_);
     upcoming_ = of(ahead_);
     return question;
   }
 
  private:
+  static constexpr uint32_t inverse_multiplier = 3645876429u;  // 0xD94FA8CD
+  static_assert(random_multiplier * inverse_multiplier == 1u);
+
   static uint32_t step(uint32_t state) { return state * random_multiplier + 1u; }
   // 1 + ((question_total * s) >> 31) for the 31-bit value s of `state`.
   int32_t of(uint32_t state) const {
-    return static_cast<int32_t>(1 + ((static_cast<int64_t>(total_) * (state >> 1)) >> 31));
+    return static_cast<int32_t>(1 + ((total_ * (state >> 1)) >> 31));
   }
 
   int64_t total_;
-  uint32_t state_;  // the state after the last draw
   uint32_t ahead_;  // the state after the next draw
   int32_t upcoming_;
 };
