@@ -17,20 +17,20 @@ namespace {
 
 // Where each drawn value stands: for every value, a list of its slots in increasing order,
 // linked through the slots, from the head its group holds. A slot's value and its link
-// lie side by side, since a redraw needs both. A list ends in `end`, one past the last
-// slot, which no slot number reaches, so that a walk to a slot's place stops without a
-// test of its own.
+// lie side by side, since a redraw needs both. A list ends in `no_slot`, above every slot
+// number, so that a walk to a slot's place stops without a test of its own.
 struct Slot {
   int32_t value;
-  int32_t next;  // the next slot with the same value, or end
+  int32_t next;  // the next slot with the same value, or no_slot
 };
+constexpr int32_t no_slot = INT32_MAX;
 
 // Heads found by value in a table indexed by value, for values few enough for that to
 // cost little memory.
 class HeadsByValue {
  public:
-  HeadsByValue(int32_t values, int32_t /*slots*/, int32_t end)
-      : store_(static_cast<std::size_t>(values) + 1, end), heads_(store_.data()) {}
+  HeadsByValue(int32_t values, int32_t /*slots*/)
+      : store_(static_cast<std::size_t>(values) + 1, no_slot), heads_(store_.data()) {}
   int32_t& operator()(int32_t value) { return heads_[value]; }
   void prefetch(int32_t value) const { __builtin_prefetch(heads_ + value, 1); }
 
@@ -45,17 +45,16 @@ class HeadsByValue {
 // So a table of twice as many entries as slots never fills past half.
 class HeadsByHash {
  public:
-  HeadsByHash(int32_t /*values*/, int32_t slots, int32_t end)
+  HeadsByHash(int32_t /*values*/, int32_t slots)
       : store_(std::bit_ceil(static_cast<uint32_t>(slots) * 2u | 16u)),
         entries_(store_.data()),
         mask_(static_cast<uint32_t>(store_.size()) - 1),
-        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))),
-        end_(end) {}
+        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))) {}
   int32_t& operator()(int32_t value) {
     uint32_t i = (static_cast<uint32_t>(value) * 0x9E3779B1u) >> shift_;
     while (entries_[i].value != value) {
       if (entries_[i].value == 0) {
-        entries_[i] = {value, end_};
+        entries_[i] = {value, no_slot};
         break;
       }
       i = (i + 1) & mask_;
@@ -73,7 +72,6 @@ class HeadsByHash {
   Entry* entries_;
   uint32_t mask_;
   int shift_;
-  int32_t end_;
 };
 
 // The same draws, in the same order, as whole passes of pairwise comparisons: in a pass,
@@ -86,7 +84,7 @@ template <class Heads>
 void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
   const int32_t count = questions_per_test;
   const int32_t end = count + 1;
-  Heads heads(question_total, count, end);
+  Heads heads(question_total, count);
   std::vector<Slot> slot_store(static_cast<std::size_t>(end));
   Slot* const slots = slot_store.data();
   QuestionDraws draws(question_total);
@@ -117,7 +115,7 @@ void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_
     int32_t& head = heads(slots[i].value);
     slots[i].next = head;
     head = i;
-    if (slots[i].next != end) set(this_words, this_summary, i);
+    if (slots[i].next != no_slot) set(this_words, this_summary, i);
   }
 
   uint32_t w = 0;  // the word being read
@@ -141,61 +139,63 @@ void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_
   };
 
   int32_t j = 0;  // the slot being served
-  // Marks slot p (at least 1) to be served.
+  // Marks slot p to be served in this pass (p after j) or the next (p at least 1).
+  const auto mark_this = [&](int32_t p) {
+    const auto s = static_cast<uint32_t>(p);
+    if (s >> 6 == w) {
+      rest |= uint64_t{1} << (s & 63);
+    } else {
+      set(this_words, this_summary, p);
+    }
+  };
   const auto mark = [&](int32_t p) {
     if (p > j) {
-      const auto s = static_cast<uint32_t>(p);
-      if (s >> 6 == w) {
-        rest |= uint64_t{1} << (s & 63);
-      } else {
-        set(this_words, this_summary, p);
-      }
+      mark_this(p);
     } else {
       set(next_words, next_summary, p);
     }
   };
 
+  // The later slots equal to j's value v follow j in its list; each is redrawn once, in
+  // order. `prev` is the slot before k in that list: j, or the last one redrawn to v.
+  int32_t prev = 0;
+  int32_t k = no_slot;
   for (;;) {
-    j = take();
-    if (j == end) {  // the pass is over: the next starts
-      this_words[w] = 0;
-      this_summary[w >> 6] = 0;
-      set(this_words, this_summary, end);
-      std::swap(this_words, next_words);
-      std::swap(this_summary, next_summary);
-      w = 0;
-      rest = this_words[0];
+    while (k == no_slot) {  // j has had its turn: on to the next
       j = take();
-      if (j == end) break;
+      if (j == end) {  // the pass is over: the next starts
+        this_words[w] = 0;
+        this_summary[w >> 6] = 0;
+        set(this_words, this_summary, end);
+        std::swap(this_words, next_words);
+        std::swap(this_summary, next_summary);
+        w = 0;
+        rest = this_words[0];
+        j = take();
+        if (j == end) goto done;
+      }
+      k = slots[j].next;
+      prev = j;
     }
-    int32_t k = slots[j].next;
-    if (k == end) continue;
-    const int32_t v = slots[j].value;
-    // The later slots equal to v follow j in its list; each is redrawn once, in order.
-    // `prev` is the slot before k in that list: j, or the last one redrawn to v again.
-    int32_t prev = j;
-    do {
-      const int32_t after = slots[k].next;
-      const int32_t q = draws.draw();
-      // The value after this one is known already: its head is fetched while this
-      // redraw is booked.
-      heads.prefetch(draws.upcoming());
-      slots[k].value = q;
-      slots[prev].next = after;
-      // k goes to its place in the list of q, after `before` (0: at the head).
-      int32_t before = 0;
-      int32_t* link = &heads(q);
-      for (int32_t at; (at = *link) < k; link = &slots[at].next) before = at;
-      slots[k].next = *link;
-      *link = k;
-      if (q == v) prev = k;
-      // before has gained a later equal, and so has k when it landed inside the list.
-      if (slots[k].next != end) mark(k);
-      if (before != 0) mark(before);
-      k = after;
-    } while (k != end);
+    const int32_t q = draws.draw();
+    // The value after this one is known already: its head is fetched while this redraw
+    // is booked.
+    heads.prefetch(draws.upcoming());
+    slots[k].value = q;
+    slots[prev].next = slots[k].next;
+    // k goes to its place in the list of q, after `before` (0: at the head).
+    int32_t before = 0;
+    int32_t* link = &heads(q);
+    for (int32_t at; (at = *link) < k; link = &slots[at].next) before = at;
+    slots[k].next = *link;
+    *link = k;
+    if (before == prev) prev = k;  // redrawn to v: k keeps its place
+    // before has gained a later equal, and so has k when it landed inside the list.
+    if (slots[k].next != no_slot) mark_this(k);
+    if (before != 0) mark(before);
+    k = slots[prev].next;
   }
-
+done:
   for (int32_t i = 1; i <= count; ++i) table.slots[static_cast<std::size_t>(i)] = slots[i].value;
 }
 
