@@ -16,7 +16,7 @@ void size_selection_table(SelectionTable& table, int32_t questions_per_test) {
 namespace {
 
 // Where each drawn value stands: for every value, a list of its slots in increasing order,
-// linked through the slots, from the head its group holds. A slot's value and its link
+// linked through the slots from a head found by value. A slot's value and its link
 // lie side by side, since a redraw needs both. A list ends in `no_slot`, above every slot
 // number, so that a walk to a slot's place stops without a test of its own.
 struct Slot {
@@ -30,7 +30,7 @@ constexpr int32_t no_slot = INT32_MAX;
 class HeadsByValue {
  public:
   HeadsByValue(int32_t values, int32_t /*slots*/)
-      : store_(static_cast<std::size_t>(values) + 1, no_slot), heads_(store_.data()) {}
+      : store_(static_cast<std::size_t>(std::max(values, 1)) + 1, no_slot), heads_(store_.data()) {}
   int32_t& operator()(int32_t value) { return heads_[value]; }
   void prefetch(int32_t value) const { __builtin_prefetch(heads_ + value, 1); }
 
