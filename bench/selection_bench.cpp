@@ -47,6 +47,12 @@ BENCHMARK(BM_select_questions)
     ->Args({5000, 5000})
     ->Args({32767, 32767})
     ->Unit(benchmark::kMillisecond);
+// Small papers from banks of every size.
+BENCHMARK(BM_select_questions)
+    ->Args({10000, 100})
+    ->Args({32767, 1000})
+    ->Args({1000000, 100})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vornex

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <unordered_map>
+#include <utility>
 
 #include "services/numbers.h"
 
@@ -15,179 +15,188 @@ void size_selection_table(SelectionTable& table, int32_t questions_per_test) {
 
 namespace {
 
-// Where each drawn value stands: for every value, a list of its slots in increasing
-// order, linked through the slots. Values drawn more than once are noted, since only they
-// can start a redraw. A slot's value and its link lie side by side, since a redraw needs
-// both. Groups are found by value in a table indexed by value when the values are few
-// enough for that to cost little memory (`by_value`), otherwise in a hash table; the choice
-// is made once, outside the loop.
-template <bool by_value_table>
-struct Placement {
-  struct Group {
-    int32_t first = 0;  // 0: no slot holds the value
-    int32_t last = 0;
-    bool repeated() const { return first != last; }
-  };
-  std::vector<Group> by_value;
-  std::unordered_map<int32_t, Group> by_hash;
-  struct Slot {
-    int32_t value = 0;
-    int32_t next = 0;  // the next slot with the same value, or 0
-  };
-  std::vector<Slot> slots;        // by slot number, from 1
-  std::vector<int32_t> repeated;  // values that reached two slots (some may be back to one)
-
-  Placement(int32_t count, int32_t values) : slots(static_cast<std::size_t>(count) + 1) {
-    if constexpr (by_value_table) {
-      by_value.resize(static_cast<std::size_t>(values) + 1);
-    } else {
-      by_hash.reserve(static_cast<std::size_t>(count) * 2);
-    }
-  }
-
-  void prefetch(int32_t value) {
-    if constexpr (by_value_table) __builtin_prefetch(&by_value[static_cast<std::size_t>(value)]);
-  }
-
-  Group& group(int32_t value) {
-    if constexpr (by_value_table) {
-      return by_value[static_cast<std::size_t>(value)];
-    } else {
-      return by_hash[value];
-    }
-  }
-
-  // Returns the last slot before `slot` with the same value, or 0.
-  int32_t add(int32_t value, int32_t slot) {
-    Group& g = group(value);
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    s.value = value;
-    if (g.first == 0) {
-      g.first = g.last = slot;
-      s.next = 0;
-      return 0;
-    }
-    if (!g.repeated()) repeated.push_back(value);
-    if (g.last < slot) {  // the common case: no walk through the list
-      const int32_t before = g.last;
-      slots[static_cast<std::size_t>(before)].next = slot;
-      s.next = 0;
-      g.last = slot;
-      return before;
-    }
-    int32_t before = 0;
-    int32_t* link = &g.first;
-    while (*link < slot) {
-      before = *link;
-      link = &slots[static_cast<std::size_t>(before)].next;
-    }
-    s.next = *link;
-    *link = slot;
-    return before;
-  }
-  // Removes `slot`, which follows slot `before` in the list of `value`.
-  void remove_after(int32_t value, int32_t before, int32_t slot) {
-    Slot& s = slots[static_cast<std::size_t>(slot)];
-    slots[static_cast<std::size_t>(before)].next = s.next;
-    if (s.next == 0) group(value).last = before;
-    s.next = 0;
-  }
-  int32_t next(int32_t slot) const { return slots[static_cast<std::size_t>(slot)].next; }
+// Where each drawn value stands: for every value, a list of its slots in increasing order,
+// linked through the slots from a head found by value. A slot's value and its link
+// lie side by side, since a redraw needs both. A list ends in `no_slot`, above every slot
+// number, so that a walk to a slot's place stops without a test of its own.
+struct Slot {
+  int32_t value;
+  int32_t next;  // the next slot with the same value, or no_slot
 };
+constexpr int32_t no_slot = INT32_MAX;
 
-}  // namespace
-
-namespace {
-
-// The slots still to take their turn in the current pass, as one bit per slot, with one
-// bit per word of them telling which words hold any: a pass takes them in increasing
-// order, new ones always lie after the slot being served, and late passes, which hold a
-// slot or two, find them without a walk over every slot.
-class PendingSlots {
+// Heads found by value in a table indexed by value, for values few enough for that to
+// cost little memory.
+class HeadsByValue {
  public:
-  explicit PendingSlots(int32_t slots)
-      : words_(static_cast<std::size_t>(slots) / 64 + 1, 0), summary_(words_.size() / 64 + 1, 0) {}
-
-  void add(int32_t slot) {
-    const auto w = static_cast<std::size_t>(slot) >> 6;
-    const uint64_t bit = uint64_t{1} << (slot & 63);
-    count_ += (words_[w] & bit) == 0 ? 1 : 0;
-    words_[w] |= bit;
-    summary_[w >> 6] |= uint64_t{1} << (w & 63);
-  }
-  bool empty() const { return count_ == 0; }
-  // Takes the lowest pending slot at or after `from` (one is known to be there).
-  int32_t take_from(int32_t from) {
-    std::size_t w = static_cast<std::size_t>(from) >> 6;
-    uint64_t bits = words_[w] & (~uint64_t{0} << (from & 63));
-    if (bits == 0) {
-      // The next word that holds any, after w.
-      std::size_t s = (w + 1) >> 6;
-      uint64_t words = summary_[s] & (~uint64_t{0} << ((w + 1) & 63));
-      while (words == 0) words = summary_[++s];
-      w = s * 64 + static_cast<std::size_t>(std::countr_zero(words));
-      bits = words_[w];
-    }
-    const int32_t slot = static_cast<int32_t>(w * 64) + std::countr_zero(bits);
-    words_[w] &= ~(uint64_t{1} << (slot & 63));
-    if (words_[w] == 0) summary_[w >> 6] &= ~(uint64_t{1} << (w & 63));
-    --count_;
-    return slot;
-  }
+  HeadsByValue(int32_t values, int32_t /*slots*/)
+      : store_(static_cast<std::size_t>(std::max(values, 1)) + 1, no_slot), heads_(store_.data()) {}
+  int32_t& operator()(int32_t value) { return heads_[value]; }
+  void prefetch(int32_t value) const { __builtin_prefetch(heads_ + value, 1); }
 
  private:
-  std::vector<uint64_t> words_;
-  std::vector<uint64_t> summary_;
-  int32_t count_ = 0;
+  std::vector<int32_t> store_;
+  int32_t* heads_;
+};
+
+// Heads found by value in an open-addressing table with linear probing, for values too
+// many to index. A value stays in the table once drawn, but never outnumbers the slots: the
+// first slot of a value is never redrawn, since only a slot with an earlier equal one is.
+// So a table of twice as many entries as slots never fills past half.
+class HeadsByHash {
+ public:
+  HeadsByHash(int32_t /*values*/, int32_t slots)
+      : store_(std::bit_ceil(static_cast<uint32_t>(slots) * 2u | 16u)),
+        entries_(store_.data()),
+        mask_(static_cast<uint32_t>(store_.size()) - 1),
+        shift_(32 - std::countr_zero(static_cast<uint32_t>(store_.size()))) {}
+  int32_t& operator()(int32_t value) {
+    uint32_t i = (static_cast<uint32_t>(value) * 0x9E3779B1u) >> shift_;
+    while (entries_[i].value != value) {
+      if (entries_[i].value == 0) {
+        entries_[i] = {value, no_slot};
+        break;
+      }
+      i = (i + 1) & mask_;
+    }
+    return entries_[i].head;
+  }
+  void prefetch(int32_t) const {}
+
+ private:
+  struct Entry {
+    int32_t value = 0;  // 0: free
+    int32_t head = 0;
+  };
+  std::vector<Entry> store_;
+  Entry* entries_;
+  uint32_t mask_;
+  int shift_;
 };
 
 // The same draws, in the same order, as whole passes of pairwise comparisons: in a pass,
 // slot j takes its value v once, and every later slot equal to v at that moment is
 // redrawn, in slot order; passes repeat until one finds no equal pair. Instead of
-// comparing every pair, a pass visits only the slots j that have a later equal slot, in
-// increasing order, and a redraw adds the slots it makes equal to a later one.
-template <bool by_value_table>
+// comparing every pair, a pass serves only the slots j that may have a later equal slot,
+// in increasing order. A slot gains a later equal only when a redraw lands after it; it is
+// marked then, to be served in this pass if its turn is still to come, else in the next.
+template <class Heads>
 void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
-  Placement<by_value_table> placed(questions_per_test, question_total);
-  for (int32_t i = 1; i <= questions_per_test; ++i) placed.add(draw_question(question_total), i);
-  PendingSlots pending(questions_per_test);
-  std::vector<int32_t> repeated;
-  while (!placed.repeated.empty()) {
-    repeated.swap(placed.repeated);
-    for (int32_t value : repeated) {
-      const auto& g = placed.group(value);
-      if (!g.repeated()) continue;
-      placed.repeated.push_back(value);  // still repeated; checked again next pass
-      for (int32_t at = g.first; placed.next(at) != 0; at = placed.next(at)) pending.add(at);
-    }
-    repeated.clear();
-    if (pending.empty()) break;
-    int32_t j = 0;  // slots up to here have had their turn in this pass
-    while (!pending.empty()) {
-      j = pending.take_from(j + 1);
-      const int32_t v = placed.slots[static_cast<std::size_t>(j)].value;
-      // The later slots equal to v follow j in its list; each is redrawn once, in order.
-      // `prev` is the slot before k in that list: j, or the last one redrawn to v again.
-      int32_t prev = j;
-      for (int32_t k = placed.next(j); k != 0;) {
-        const int32_t after = placed.next(k);
-        placed.remove_after(v, prev, k);
-        const int32_t w = draw_question(question_total);
-        // The value after this one is known already: its group is fetched while this
-        // redraw is booked.
-        placed.prefetch(next_question(question_total));
-        const int32_t before = placed.add(w, k);
-        if (w == v) prev = k;
-        // k may now have a later equal slot, and the slot of w before k may have gained one.
-        if (placed.next(k) != 0) pending.add(k);
-        if (before > j) pending.add(before);
-        k = after;
+  const int32_t count = questions_per_test;
+  const int32_t end = count + 1;
+  Heads heads(question_total, count);
+  std::vector<Slot> slot_store(static_cast<std::size_t>(end));
+  Slot* const slots = slot_store.data();
+  QuestionDraws draws(question_total);
+
+  // The marks of this pass and of the next, each a bit per slot with a bit per word of
+  // them telling which words hold any. Bit `end` stays marked in both, so that a search
+  // always ends. This pass's marks are read in increasing order, and the words behind
+  // are cleared on the way, so that they are blank again for the pass after next. The
+  // marks of the word being read are held in `rest`.
+  const std::size_t word_count = static_cast<std::size_t>(end) / 64 + 1;
+  const std::size_t summary_count = word_count / 64 + 1;
+  std::vector<uint64_t> mark_store(2 * (word_count + summary_count), 0);
+  uint64_t* this_words = mark_store.data();
+  uint64_t* this_summary = this_words + word_count;
+  uint64_t* next_words = this_summary + summary_count;
+  uint64_t* next_summary = next_words + word_count;
+  const auto set = [](uint64_t* words, uint64_t* summary, int32_t slot) {
+    const auto s = static_cast<uint32_t>(slot);
+    words[s >> 6] |= uint64_t{1} << (s & 63);
+    summary[s >> 12] |= uint64_t{1} << ((s >> 6) & 63);
+  };
+  set(this_words, this_summary, end);
+  set(next_words, next_summary, end);
+
+  for (int32_t i = 1; i <= count; ++i) slots[i].value = draws.draw();
+  // The lists built from the last slot back, each slot put at the head of its value's.
+  for (int32_t i = count; i >= 1; --i) {
+    int32_t& head = heads(slots[i].value);
+    slots[i].next = head;
+    head = i;
+    if (slots[i].next != no_slot) set(this_words, this_summary, i);
+  }
+
+  uint32_t w = 0;  // the word being read
+  uint64_t rest = this_words[0];
+  // The next slot of this pass, or end.
+  const auto take = [&]() {
+    if (rest == 0) {
+      this_words[w] = 0;
+      uint32_t s = w >> 6;
+      uint64_t words = this_summary[s] & (~uint64_t{1} << (w & 63));
+      while (words == 0) {
+        this_summary[s] = 0;
+        words = this_summary[++s];
       }
+      w = s * 64 + static_cast<uint32_t>(__builtin_ctzll(words));
+      rest = this_words[w];
     }
+    const auto slot = static_cast<int32_t>(w * 64 + static_cast<uint32_t>(__builtin_ctzll(rest)));
+    rest &= rest - 1;
+    return slot;
+  };
+
+  int32_t j = 0;  // the slot being served
+  // Marks slot p to be served in this pass (p after j) or the next (p at least 1).
+  const auto mark_this = [&](int32_t p) {
+    const auto s = static_cast<uint32_t>(p);
+    if (s >> 6 == w) {
+      rest |= uint64_t{1} << (s & 63);
+    } else {
+      set(this_words, this_summary, p);
+    }
+  };
+  const auto mark = [&](int32_t p) {
+    if (p > j) {
+      mark_this(p);
+    } else {
+      set(next_words, next_summary, p);
+    }
+  };
+
+  // The later slots equal to j's value v follow j in its list; each is redrawn once, in
+  // order. `prev` is the slot before k in that list: j, or the last one redrawn to v.
+  int32_t prev = 0;
+  int32_t k = no_slot;
+  for (;;) {
+    while (k == no_slot) {  // j has had its turn: on to the next
+      j = take();
+      if (j == end) {  // the pass is over: the next starts
+        this_words[w] = 0;
+        this_summary[w >> 6] = 0;
+        set(this_words, this_summary, end);
+        std::swap(this_words, next_words);
+        std::swap(this_summary, next_summary);
+        w = 0;
+        rest = this_words[0];
+        j = take();
+        if (j == end) goto done;
+      }
+      k = slots[j].next;
+      prev = j;
+    }
+    const int32_t q = draws.draw();
+    // The value after this one is known already: its head is fetched while this redraw
+    // is booked.
+    heads.prefetch(draws.upcoming());
+    slots[k].value = q;
+    slots[prev].next = slots[k].next;
+    // k goes to its place in the list of q, after `before` (0: at the head).
+    int32_t before = 0;
+    int32_t* link = &heads(q);
+    for (int32_t at; (at = *link) < k; link = &slots[at].next) before = at;
+    slots[k].next = *link;
+    *link = k;
+    if (before == prev) prev = k;  // redrawn to v: k keeps its place
+    // before has gained a later equal, and so has k when it landed inside the list.
+    if (slots[k].next != no_slot) mark_this(k);
+    if (before != 0) mark(before);
+    k = slots[prev].next;
   }
-  for (int32_t i = 1; i <= questions_per_test; ++i) {
-    table.slots[static_cast<std::size_t>(i)] = placed.slots[static_cast<std::size_t>(i)].value;
-  }
+done:
+  for (int32_t i = 1; i <= count; ++i) table.slots[static_cast<std::size_t>(i)] = slots[i].value;
 }
 
 }  // namespace
@@ -195,9 +204,9 @@ void fill_with(SelectionTable& table, int32_t question_total, int32_t questions_
 void fill_distinct(SelectionTable& table, int32_t question_total, int32_t questions_per_test) {
   if (questions_per_test < 1) return;
   if (question_total / 4 <= questions_per_test) {
-    fill_with<true>(table, question_total, questions_per_test);
+    fill_with<HeadsByValue>(table, question_total, questions_per_test);
   } else {
-    fill_with<false>(table, question_total, questions_per_test);
+    fill_with<HeadsByHash>(table, question_total, questions_per_test);
   }
 }
 

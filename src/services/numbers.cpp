@@ -14,7 +14,6 @@ uint32_t random_state = 0xFFFFFFFFu;
 
 namespace {
 
-constexpr uint32_t random_multiplier = 134775813u;  // 0x08088405
 constexpr Real two_to_31 = 2147483648.0L;
 
 // The binary64 value nearest to 65536 / 1193180: seconds per clock tick.

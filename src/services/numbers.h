@@ -34,4 +34,45 @@ int32_t draw_question(int32_t question_total);
 // The number the next draw_question(question_total) will give, without drawing it.
 int32_t next_question(int32_t question_total);
 
+// The step of the random sequence: state * 134775813 + 1, modulo 2^32.
+inline constexpr uint32_t random_multiplier = 134775813u;  // 0x08088405
+
+// A run of draw_question calls on a copy of the random state, for loops that draw many:
+// the state stays in a register, and the number the next draw gives is known one draw
+// ahead, so that what it will touch can be fetched early. The destructor stores the state
+// back, as if each draw had gone through draw_question.
+class QuestionDraws {
+ public:
+  explicit QuestionDraws(int32_t question_total)
+      : total_(question_total), ahead_(step(random_state)), upcoming_(of(ahead_)) {}
+  QuestionDraws(const QuestionDraws&) = delete;
+  QuestionDraws& operator=(const QuestionDraws&) = delete;
+  // The state after the last draw is the one before `ahead_`: the step undone with the
+  // inverse of the multiplier modulo 2^32.
+  ~QuestionDraws() { random_state = (ahead_ - 1u) * inverse_multiplier; }
+
+  // What the next draw() returns.
+  int32_t upcoming() const { return upcoming_; }
+  int32_t draw() {
+    const int32_t question = upcoming_;
+    ahead_ = step(ahead_);
+    upcoming_ = of(ahead_);
+    return question;
+  }
+
+ private:
+  static constexpr uint32_t inverse_multiplier = 3645876429u;  // 0xD94FA8CD
+  static_assert(random_multiplier * inverse_multiplier == 1u);
+
+  static uint32_t step(uint32_t state) { return state * random_multiplier + 1u; }
+  // 1 + ((question_total * s) >> 31) for the 31-bit value s of `state`.
+  int32_t of(uint32_t state) const {
+    return static_cast<int32_t>(1 + ((total_ * (state >> 1)) >> 31));
+  }
+
+  int64_t total_;
+  uint32_t ahead_;  // the state after the next draw
+  int32_t upcoming_;
+};
+
 }  // namespace vornex
