@@ -97,6 +97,36 @@ TEST(Selection, PapersWithinOneTickDrawOnAndDiffer) {
 
 // The fast selection must leave the same table and the same random state as the pairwise
 // passes, for any state and any sizes.
+TEST(Selection, MatchesThePairwisePassesDrawForDraw) {
+  struct Sizes {
+    int32_t question_total;
+    int32_t questions_per_test;
+  };
+  const Sizes sizes[] = {{1, 1},   {2, 2},   {3, 2},     {5, 5},       {10, 4},    {10, 10},
+                         {40, 40}, {40, 39}, {100, 100}, {100, 50},    {300, 300}, {1000, 30},
+                         {7, 1},   {64, 64}, {250, 249}, {100000, 200}};
+  uint32_t state = 0x9E3779B9u;
+  for (const Sizes& size : sizes) {
+    for (int round = 0; round < 60; ++round) {
+      state = state * 1664525u + 1013904223u;  // a spread of starting states
+      std::vector<int32_t> expected(static_cast<std::size_t>(size.questions_per_test) + 1, 0);
+      random_state = state;
+      pairwise_pass_fill_distinct(expected, size.question_total, size.questions_per_test);
+      const uint32_t expected_state = random_state;
+
+      SelectionTable table = new_table(size.questions_per_test);
+      random_state = state;
+      fill_distinct(table, size.question_total, size.questions_per_test);
+      ASSERT_EQ(paper(table, size.questions_per_test),
+                std::vector<int32_t>(expected.begin() + 1, expected.end()))
+          << size.question_total << " " << size.questions_per_test << " state " << state;
+      ASSERT_EQ(random_state, expected_state);
+    }
+  }
+}
+
+// The fast selection against the pairwise passes from one state: the same table and the
+// same random state afterwards.
 void expect_same_as_pairwise_passes(uint32_t state, int32_t question_total,
                                     int32_t questions_per_test) {
   std::vector<int32_t> expected(static_cast<std::size_t>(questions_per_test) + 1, 0);
@@ -113,20 +143,20 @@ void expect_same_as_pairwise_passes(uint32_t state, int32_t question_total,
   ASSERT_EQ(random_state, expected_state);
 }
 
-struct Sizes {
+// A bank's size and a paper's.
+struct PaperSizes {
   int32_t question_total;
   int32_t questions_per_test;
 };
 
-TEST(Selection, MatchesThePairwisePassesDrawForDraw) {
-  // 403 of 100 still finds values in a table by value, 404 of 100 by hash.
-  const Sizes sizes[] = {{1, 1},   {2, 2},   {3, 2},     {5, 5},     {10, 4},    {10, 10},
-                         {40, 40}, {40, 39}, {100, 100}, {100, 50},  {300, 300}, {1000, 30},
-                         {7, 1},   {64, 64}, {250, 249}, {403, 100}, {404, 100}, {100000, 200}};
-  uint32_t state = 0x9E3779B9u;
-  for (const Sizes& size : sizes) {
+// Either side of the size at which values are found by hash rather than in a table by
+// value (403 of 100 by value, 404 of 100 by hash).
+TEST(Selection, MatchesThePairwisePassesAtTheHashThreshold) {
+  const PaperSizes sizes[] = {{403, 100}, {404, 100}};
+  uint32_t state = 0x6C078965u;
+  for (const PaperSizes& size : sizes) {
     for (int round = 0; round < 60; ++round) {
-      state = state * 1664525u + 1013904223u;  // a spread of starting states
+      state = state * 1664525u + 1013904223u;
       expect_same_as_pairwise_passes(state, size.question_total, size.questions_per_test);
       if (HasFatalFailure()) return;
     }
@@ -135,9 +165,9 @@ TEST(Selection, MatchesThePairwisePassesDrawForDraw) {
 
 // Papers of more than 4096 questions, whose slots still to serve lie far apart.
 TEST(Selection, MatchesThePairwisePassesOnLongPapers) {
-  const Sizes sizes[] = {{20000, 5000}, {20004, 5000}, {1000000, 9000}};
+  const PaperSizes sizes[] = {{20000, 5000}, {20004, 5000}, {1000000, 9000}};
   uint32_t state = 0x2545F491u;
-  for (const Sizes& size : sizes) {
+  for (const PaperSizes& size : sizes) {
     for (int round = 0; round < 2; ++round) {
       state = state * 1664525u + 1013904223u;
       expect_same_as_pairwise_passes(state, size.question_total, size.questions_per_test);
