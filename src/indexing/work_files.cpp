@@ -18,8 +18,9 @@ QuestionLine to_question_line(std::string_view text) {
   QuestionLine line;
   // A UTF-8 line keeps whole characters only; the blanks make up the rest.
   const std::size_t kept = utf8_cut_length(text, line.size());
+  // All 80 blanks first, a copy of fixed size, then the line over them.
+  line.fill(' ');
   std::memcpy(line.data(), text.data(), kept);
-  std::memset(line.data() + kept, ' ', line.size() - kept);
   return line;
 }
 
