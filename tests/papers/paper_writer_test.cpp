@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "indexing/work_files.h"
 #include "services/console.h"
@@ -83,6 +84,42 @@ TEST_F(PaperWriterTest, WritingResumesOnAnEndOfTextMark) {
   write_file_bytes("out.txt", "old\r\n\x1a\x1a junk");
   write_paper(1, table_, 3, "out.txt");
   EXPECT_EQ(output_bytes(), "old\r\n" + three_question_paper);
+}
+
+// What a writer that opens the output afresh for each of `texts` leaves: each open finds
+// the first end-of-text mark within the file's last 256 bytes, or its end, and the text
+// overwrites from there.
+std::string reopened_for_each(std::string file, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) {
+    const std::size_t from = file.size() > 256 ? file.size() - 256 : 0;
+    const std::size_t mark = file.find('\x1a', from);
+    const std::size_t at = mark == std::string::npos ? file.size() : mark;
+    if (file.size() < at + text.size()) file.resize(at + text.size());
+    file.replace(at, text.size(), text);
+  }
+  return file;
+}
+
+// The paper keeps its output open from question to question, and every text still lands
+// where a fresh open would put it: here marks lie ahead of the writes, so each label and
+// each question's lines jump to the next mark and leave the bytes before it standing.
+TEST_F(PaperWriterTest, TextsLandOnTheMarksAheadAsIfTheOutputWereReopened) {
+  const std::string earlier = "old\r\n\x1a" + std::string(30, '.') + "\x1a" + std::string(40, '-') +
+                              "\x1a" + std::string(25, '=') + "\x1a" + "tail";
+  write_file_bytes("out.txt", earlier);
+  write_paper(1, table_, 3, "out.txt");
+  const std::vector<std::string> texts = {
+      "Test Paper No.  1 \r\n\r\n",
+      "Question No.  1 \r\n",
+      padded("First line of one") + "\r\n" + padded("Second line of one") + "\r\n\r\n\r\n",
+      "Question No.  2 \r\n",
+      padded("Two") + "\r\n\r\n\r\n",
+      "Question No.  3 \r\n",
+      "\r\n\r\n",
+  };
+  const std::string expected = reopened_for_each(earlier, texts);
+  ASSERT_NE(expected, "old\r\n" + three_question_paper);  // the marks ahead do count here
+  EXPECT_EQ(output_bytes(), expected);
 }
 
 TEST_F(PaperWriterTest, NegativeCountGivesHeaderAndEmptyLine) {
