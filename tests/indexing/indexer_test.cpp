@@ -161,6 +161,13 @@ TEST_F(IndexerTest, EmptyBankCreatesNoWorkFile) {
   }
 }
 
+// A question begun opens the data file; only a question closed opens the index file.
+TEST_F(IndexerTest, ABankThatClosesNoQuestionCreatesNoIndexFile) {
+  ASSERT_EQ(index("\n"), 0);
+  EXPECT_EQ(read_file_bytes(work_data_file_name), "");
+  EXPECT_FALSE(file_exists(work_index_file_name));
+}
+
 TEST_F(IndexerTest, StaleWorkFilesAreRemovedOnceTheBankIsOpen) {
   write_file_bytes(work_data_file_name, padded("old question"));
   write_file_bytes(work_index_file_name, std::string("\1\0\0\0\1\0\0\0", 8));
