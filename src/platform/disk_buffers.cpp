@@ -220,10 +220,15 @@ bool give_back_blocks(Channel& c) {
   if (c.reserved_to == 0) return true;
   if (!write_out(c)) return false;
   const int error = errno;
-  int result;
-  do {
-    result = ::ftruncate(c.fd, static_cast<off_t>(c.disk_size));
-  } while (result != 0 && errno == EINTR);
+  // Never shorter: should another program have written past this run's end all the same,
+  // the blocks stay reserved rather than its bytes be cut off.
+  struct stat st {};
+  if (::fstat(c.fd, &st) == 0 && st.st_size == c.disk_size) {
+    int result;
+    do {
+      result = ::ftruncate(c.fd, static_cast<off_t>(c.disk_size));
+    } while (result != 0 && errno == EINTR);
+  }
   errno = error;
   c.allocated_end = round_up(c.disk_size, c.block);
   c.reserved_to = 0;
