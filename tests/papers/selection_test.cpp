@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <numeric>
 #include <vector>
 
@@ -149,31 +150,27 @@ struct PaperSizes {
   int32_t questions_per_test;
 };
 
-// Either side of the size at which values are found by hash rather than in a table by
-// value (403 of 100 by value, 404 of 100 by hash).
-TEST(Selection, MatchesThePairwisePassesAtTheHashThreshold) {
-  const PaperSizes sizes[] = {{403, 100}, {404, 100}};
-  uint32_t state = 0x6C078965u;
+// Each of `sizes` from `rounds` starting states, spread from `state`.
+void expect_same_as_pairwise_passes(uint32_t state, std::initializer_list<PaperSizes> sizes,
+                                    int rounds) {
   for (const PaperSizes& size : sizes) {
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       state = state * 1664525u + 1013904223u;
       expect_same_as_pairwise_passes(state, size.question_total, size.questions_per_test);
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
     }
   }
 }
 
+// Either side of the size at which values are found by hash rather than in a table by
+// value (403 of 100 by value, 404 of 100 by hash).
+TEST(Selection, MatchesThePairwisePassesAtTheHashThreshold) {
+  expect_same_as_pairwise_passes(0x6C078965u, {{403, 100}, {404, 100}}, 60);
+}
+
 // Papers of more than 4096 questions, whose slots still to serve lie far apart.
 TEST(Selection, MatchesThePairwisePassesOnLongPapers) {
-  const PaperSizes sizes[] = {{20000, 5000}, {20004, 5000}, {1000000, 9000}};
-  uint32_t state = 0x2545F491u;
-  for (const PaperSizes& size : sizes) {
-    for (int round = 0; round < 2; ++round) {
-      state = state * 1664525u + 1013904223u;
-      expect_same_as_pairwise_passes(state, size.question_total, size.questions_per_test);
-      if (HasFatalFailure()) return;
-    }
-  }
+  expect_same_as_pairwise_passes(0x2545F491u, {{20000, 5000}, {20004, 5000}, {1000000, 9000}}, 2);
 }
 
 }  // namespace
