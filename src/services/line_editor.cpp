@@ -60,10 +60,14 @@ void append_typed(std::string& line, uint8_t code) {
   write_characters(std::string_view(&line.back(), 1));
 }
 
-// Reads one line of keys, echoing them, until Enter.
+// Reads one line of keys, echoing them, until Enter. Piped input that ends after a key
+// of this line ends the line as Enter would, as line readers take a last line without its
+// line end; input that ends before any key of it is the break. A terminal's input does
+// not end that way: when it goes, nobody is left to answer.
 std::string edit_line() {
   Frame& f = screen().frame;
   std::string line;
+  bool key_taken = false;
   for (;;) {
     check_break();
     f.cursor_visible = true;
@@ -72,10 +76,14 @@ std::string edit_line() {
     const KeyWait got = wait_key(key);
     if (got == KeyWait::interrupted) continue;
     if (got == KeyWait::input_ended) {
-      // Nobody is left to answer: treat it as the break key, at this check point.
-      break_requested = 1;
-      continue;
+      if (!key_taken || keyboard_is_terminal()) {
+        // Nobody is left to answer: treat it as the break key, at this check point.
+        break_requested = 1;
+        continue;
+      }
+      key = Key{KeyKind::enter, '\r'};
     }
+    key_taken = true;
     switch (key.kind) {
       case KeyKind::enter:
         f.cursor_visible = false;

@@ -175,6 +175,19 @@ TEST_F(WholeRunTest, InputEndingAtAPromptIsABreak) {
   EXPECT_EQ(rows[5], "No. of tests?");
 }
 
+// The last answer needs no line end: the papers are written under the name as shown.
+TEST_F(WholeRunTest, ALastAnswerWithoutItsLineEndIsTaken) {
+  write_file_bytes(at("bank.txt"), "A\n\nB\n\n");
+  const ProgramResult result = run("bank.txt\n1\n2\npapers.txt");
+  EXPECT_EQ(result.exit_status, 0) << result.output;
+  const std::vector<std::string> rows = rows_of(result.output);
+  ASSERT_GE(rows.size(), 7u) << result.output;
+  EXPECT_EQ(rows[6], "Output File Name: papers.txt");
+  EXPECT_NE(result.output.find("Program Ended"), std::string::npos) << result.output;
+  EXPECT_NE(read_file_bytes(at("papers.txt")).find("Test Paper No.  2 "), std::string::npos);
+  EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
+}
+
 TEST_F(WholeRunTest, ScreenSizeFromLinesAndColumns) {
   const ProgramResult result = run("x\n", {"LINES=12", "COLUMNS=40"});
   EXPECT_EQ(result.exit_status, 53);

@@ -114,16 +114,35 @@ TEST_F(LineEditorTest, PromptNumberShowsAQuestionMarkAndReadsLeniently) {
   EXPECT_EQ(screen_row(5), "No. of tests?   12 apples");
 }
 
-TEST_F(LineEditorTest, EndOfInputAtAPromptIsABreakRequest) {
-  type_keys("abc");
-  locate(3, 1);
-  try {
-    prompt_line("Name:");
-    ADD_FAILURE() << "the prompt returned";
-  } catch (const ProgramEnded& end) {
-    EXPECT_EQ(end.status, break_exit_status);
+// Piped input that ends after a key of the answer ends it as Enter would, with what it
+// holds then; input that ends before any key of it is the break.
+TEST_F(LineEditorTest, EndOfInputEndsAStartedAnswerAndBreaksAtAnUnstartedOne) {
+  struct Case {
+    std::string keys;
+    bool taken;
+    std::string line;
+    std::string row;
+  };
+  const Case table[] = {
+      {"abc", true, "abc", "Name:abc"}, {"abc\x7f", true, "ab", "Name:ab"},
+      {"abc\x1b", true, "", "Name:"},   {"\x7f", true, "", "Name:"},
+      {"", false, "", "Name:"},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.keys);
+    open_test_console();
+    type_keys(c.keys);
+    locate(3, 1);
+    try {
+      EXPECT_EQ(prompt_line("Name:"), c.line);
+      EXPECT_TRUE(c.taken) << "the answer was taken";
+      EXPECT_EQ(cursor(), (Cursor{4, 1, false}));
+    } catch (const ProgramEnded& end) {
+      EXPECT_FALSE(c.taken) << "the run ended";
+      EXPECT_EQ(end.status, break_exit_status);
+    }
+    EXPECT_EQ(screen_row(3), c.row);
   }
-  EXPECT_EQ(screen_row(3), "Name:abc");
 }
 
 }  // namespace
