@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,12 +8,13 @@
 #include <string_view>
 
 #include "driver/main_flow.h"
+#include "papers/given_answers.h"
 
 namespace vornex {
 
 namespace {
 
-constexpr std::string_view usage_line = "Usage: vornex [-h | --help | -V | --version]\n";
+constexpr std::string_view usage_line = "Usage: vornex [OPTION]...\n";
 
 constexpr std::string_view help_text =
     "Composes test papers from a question bank. The screen is cleared and the\n"
@@ -33,61 +35,203 @@ constexpr std::string_view help_text =
     "Batch use: when standard output is not a terminal, the answers come from\n"
     "standard input, one a line, and the final screen goes to standard output:\n"
     "  printf 'bank.txt\\n5\\n2\\npapers.txt\\n' | vornex > screen.txt\n"
+    "An answer given as an option is taken at its prompt as if typed there:\n"
+    "  vornex -b bank.txt -q 5 -n 2 -o papers.txt > screen.txt\n"
     "\n"
-    "Exit status: 0 a normal end; 2 a wrong command line; 130 the break key, a\n"
-    "signal, or input ended at a prompt; 74 standard output could not be written;\n"
-    "1 no memory at start; any other: the error number shown on the screen\n"
-    "(53 a file not found, 61 a full disk, ...).\n"
-    "\n"
-    "  -h, --help     show this text and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n"
-    "The manual page vornex(1) tells more.\n";
+    "Exit status: 0 a normal end; 2 a wrong command line; 65 a given answer\n"
+    "refused; 130 the break key, a signal, or input ended at a prompt; 74 standard\n"
+    "output could not be written; 1 no memory at start; any other: the error\n"
+    "number shown on the screen (53 a file not found, 61 a full disk, ...).\n"
+    "\n";
 
-enum class Request { run, help, version, wrong };
+constexpr std::string_view help_end = "\nThe manual page vornex(1) tells more.\n";
 
-struct Reading {
-  Request request = Request::run;
-  const char* offending = nullptr;  // the first argument that is not understood
-  bool offending_is_option = false;
+// What the command line asks for.
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  GivenAnswers answers;
 };
+
+// The longest answer a prompt holds.
+constexpr std::size_t longest_answer = 255;
+
+// Takes an option's value into the command line. Gives why the value can never be taken,
+// or nothing when it is taken.
+using TakeValue = std::string (*)(CommandLine&, std::string_view value);
+
+// One option of the command line: everything about it is its row in `options`.
+struct Option {
+  std::string_view name;        // the long form, after "--"
+  char letter;                  // the short form, after "-"; 0 for none
+  std::string_view value_name;  // the value's name in the help; empty for a flag
+  std::string_view help;
+  TakeValue take;           // for an option with a value
+  bool CommandLine::*flag;  // for a flag
+};
+
+// A file name as a prompt would take it: not blank, and no longer than a prompt holds.
+std::string name_refusal(std::string_view value) {
+  if (value.find_first_not_of(' ') == std::string_view::npos) return "a blank name";
+  if (value.size() > longest_answer) return "longer than 255 characters";
+  return {};
+}
+
+// A number a prompt may take whatever the bank: a whole number from 1 to 32767, in
+// decimal digits.
+std::string number_refusal(std::string_view value) {
+  const std::string_view refusal = "not a whole number from 1 to 32767";
+  if (value.empty() || value.size() > 16 ||
+      value.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::string(refusal);
+  const long n = std::stol(std::string(value));
+  if (n < 1 || n > 32767) return std::string(refusal);
+  return {};
+}
+
+constexpr Option options[] = {
+    {"bank", 'b', "FILE", "answer the bank's file name with FILE",
+     [](CommandLine& c, std::string_view v) {
+       c.answers.bank_name = std::string(v);
+       return name_refusal(v);
+     },
+     nullptr},
+    {"questions", 'q', "N", "answer the questions per paper with N (1 to 32767)",
+     [](CommandLine& c, std::string_view v) {
+       c.answers.questions_per_test = std::string(v);
+       return number_refusal(v);
+     },
+     nullptr},
+    {"papers", 'n', "N", "answer the number of papers with N (1 to 32767)",
+     [](CommandLine& c, std::string_view v) {
+       c.answers.test_count = std::string(v);
+       return number_refusal(v);
+     },
+     nullptr},
+    {"output", 'o', "FILE", "answer the output file's name with FILE",
+     [](CommandLine& c, std::string_view v) {
+       c.answers.output_name = std::string(v);
+       return name_refusal(v);
+     },
+     nullptr},
+    {"help", 'h', "", "show this text and exit", nullptr, &CommandLine::help},
+    {"version", 'V', "", "show the version and exit", nullptr, &CommandLine::version},
+};
+
+// The options' part of the help: one line each, made from the table.
+std::string options_help() {
+  std::string text;
+  for (const Option& o : options) {
+    std::string left = "  ";
+    left += o.letter != 0 ? std::string{'-', o.letter, ',', ' '} : std::string(4, ' ');
+    left += "--";
+    left += o.name;
+    if (!o.value_name.empty()) {
+      left += ' ';
+      left += o.value_name;
+    }
+    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    text += left;
+    text += o.help;
+    text += '\n';
+  }
+  return text;
+}
+
+// The result of reading the arguments: a usage error, a refused value, or a command line.
+struct Reading {
+  CommandLine line;
+  std::string usage_error;  // not empty: the command line is wrong (status 2)
+  std::string refusal;      // not empty: a given answer can never be taken (status 65)
+};
+
+const Option* find_long(std::string_view name) {
+  for (const Option& o : options) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+const Option* find_short(char letter) {
+  for (const Option& o : options) {
+    if (o.letter != 0 && o.letter == letter) return &o;
+  }
+  return nullptr;
+}
+
+std::string quoted(std::string_view text) {
+  std::string q = "'";
+  q += text;
+  q += '\'';
+  return q;
+}
 
 Reading read_arguments(int argc, char** argv) {
   Reading reading;
-  bool help = false;
-  bool version = false;
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    const bool is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
     if (!options_ended && arg == "--") {
       options_ended = true;
-    } else if (!options_ended && (arg == "-h" || arg == "--help")) {
-      help = true;
-    } else if (!options_ended && (arg == "-V" || arg == "--version")) {
-      version = true;
-    } else {
-      reading.request = Request::wrong;
-      reading.offending = argv[i];
-      reading.offending_is_option = !options_ended && arg.size() > 1 && arg[0] == '-';
+      continue;
+    }
+    if (!is_option) {
+      reading.usage_error = "takes no arguments: " + quoted(arg);
       return reading;
     }
-  }
-  if (help) {
-    reading.request = Request::help;
-  } else if (version) {
-    reading.request = Request::version;
+    const Option* option = nullptr;
+    std::string_view value;
+    bool has_value = false;  // the value is in the same argument
+    if (arg.starts_with("--")) {
+      const std::string_view body = arg.substr(2);
+      const auto equals = body.find('=');
+      option = find_long(body.substr(0, equals));
+      if (option != nullptr && equals != std::string_view::npos) {
+        value = body.substr(equals + 1);
+        has_value = true;
+      }
+    } else {
+      option = find_short(arg[1]);
+      if (option != nullptr && arg.size() > 2) {
+        value = arg.substr(2);
+        has_value = true;
+      }
+    }
+    if (option == nullptr || (has_value && option->take == nullptr)) {
+      reading.usage_error = "unknown option " + quoted(arg);
+      return reading;
+    }
+    if (option->take == nullptr) {
+      reading.line.*(option->flag) = true;
+      continue;
+    }
+    if (!has_value) {
+      if (i + 1 >= argc) {
+        reading.usage_error = "option " + quoted(arg) + " needs a value";
+        return reading;
+      }
+      value = argv[++i];
+    }
+    const std::string refusal = option->take(reading.line, value);
+    // The first refused value is the one told; the rest of the line is still read, so a
+    // wrong command line is told as such.
+    if (!refusal.empty() && reading.refusal.empty()) {
+      reading.refusal =
+          "--" + std::string(option->name) + " " + std::string(value) + ": " + refusal;
+    }
   }
   return reading;
 }
 
+void say(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 int usage_error(const Reading& reading) {
-  if (reading.offending_is_option) {
-    std::fprintf(stderr, "vornex: unknown option '%s'\n", reading.offending);
-  } else {
-    std::fprintf(stderr, "vornex: takes no arguments: '%s'\n", reading.offending);
-  }
-  std::fwrite(usage_line.data(), 1, usage_line.size(), stderr);
-  std::fputs("Try 'vornex --help' for more information.\n", stderr);
+  say("vornex: " + reading.usage_error + "\n");
+  say(usage_line);
+  say("Try 'vornex --help' for more information.\n");
   return usage_exit_status;
 }
 
@@ -107,23 +251,26 @@ int answer(std::string_view text) {
 
 int answer_command_line(int argc, char** argv) {
   const Reading reading = read_arguments(argc, argv);
-  switch (reading.request) {
-    case Request::run:
-      return -1;
-    case Request::wrong:
-      return usage_error(reading);
-    case Request::help: {
-      std::string text(usage_line);
-      text += '\n';
-      text += help_text;
-      return answer(text);
-    }
-    case Request::version: {
-      std::string text(banner_text);
-      text += '\n';
-      return answer(text);
-    }
+  if (!reading.usage_error.empty()) return usage_error(reading);
+  const CommandLine& line = reading.line;
+  if (line.help) {
+    std::string text(usage_line);
+    text += '\n';
+    text += help_text;
+    text += options_help();
+    text += help_end;
+    return answer(text);
   }
+  if (line.version) {
+    std::string text(banner_text);
+    text += '\n';
+    return answer(text);
+  }
+  if (!reading.refusal.empty()) {
+    say("vornex: " + reading.refusal + "\n");
+    return refused_answer_exit_status;
+  }
+  given_answers() = line.answers;
   return -1;
 }
 

@@ -106,6 +106,13 @@ std::string edit_line() {
   }
 }
 
+// Shows a given answer as its keys would have: echoed at the cursor, and the line ended.
+void show_given(std::string_view answer) {
+  check_break();
+  write_characters(answer.substr(0, max_line_length));
+  end_line();
+}
+
 }  // namespace
 
 Real prompt_number(std::string_view prompt) {
@@ -122,6 +129,20 @@ std::string prompt_line(std::string_view prompt) {
   std::string line = edit_line();
   end_line();
   return line;
+}
+
+Real answer_number(std::string_view prompt, std::string_view answer) {
+  std::string text(prompt);
+  text += "? ";
+  write_characters(text);
+  show_given(answer);
+  return read_typed_number(answer.substr(0, max_line_length));
+}
+
+std::string answer_line(std::string_view prompt, std::string_view answer) {
+  write_characters(prompt);
+  show_given(answer);
+  return std::string(answer.substr(0, max_line_length));
 }
 
 }  // namespace vornex

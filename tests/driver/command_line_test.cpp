@@ -1,6 +1,7 @@
-// The command line: --help and --version answer on standard output and the program takes
-// no arguments, so anything else is a usage error on standard error. None of them draws a
-// screen or touches the folder.
+// The command line: --help and --version answer on standard output; options give answers
+// (tests/batch/given_answers_test.cpp runs them); the program takes no other arguments, so
+// anything else is a usage error on standard error. None of these draws a screen or
+// touches the folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +14,7 @@
 namespace vornex {
 namespace {
 
-constexpr const char* usage_line = "Usage: vornex [-h | --help | -V | --version]\n";
+constexpr const char* usage_line = "Usage: vornex [OPTION]...\n";
 
 struct Case {
   std::vector<std::string> arguments;
@@ -52,6 +53,11 @@ TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
       {{"-x"}, 2, "", "vornex: unknown option '-x'\n"},
       {{"-hV"}, 2, "", "vornex: unknown option '-hV'\n"},
       {{"--help=yes"}, 2, "", "vornex: unknown option '--help=yes'\n"},
+      {{"--bank"}, 2, "", "vornex: option '--bank' needs a value\n"},
+      {{"-q"}, 2, "", "vornex: option '-q' needs a value\n"},
+      {{"--ban", "x"}, 2, "", "vornex: unknown option '--ban'\n"},
+      {{"-q", "0", "bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
+      {{"-q", "5", "--help"}, 0, usage_line, ""},
       {{"bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
       {{"--help", "bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
       {{"-"}, 2, "", "vornex: takes no arguments: '-'\n"},

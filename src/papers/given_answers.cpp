@@ -1,0 +1,41 @@
+#include "papers/given_answers.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "indexing/work_files.h"
+#include "services/files.h"
+#include "services/program_end.h"
+
+namespace vornex {
+
+GivenAnswers& given_answers() {
+  static GivenAnswers the_answers;
+  return the_answers;
+}
+
+void refuse_given_answer(std::string_view option, std::string_view value, std::string_view why) {
+  // A refused answer comes after the indexing, which made the work files: nothing of the
+  // run is left behind, as nothing of it was used. The files go while the run still holds
+  // its folder, as at the normal end.
+  delete_work_file_if_present(work_data_file_name);
+  delete_work_file_if_present(work_index_file_name);
+  std::string line = "vornex: ";
+  line += option;
+  line += ' ';
+  line += value;
+  line += ": ";
+  line += why;
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  end_program(refused_answer_exit_status);
+}
+
+}  // namespace vornex
