@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/main_flow.h"
+#include "indexing/bank_check.h"
 #include "papers/given_answers.h"
 
 namespace vornex {
@@ -38,6 +40,10 @@ constexpr std::string_view help_text =
     "An answer given as an option is taken at its prompt as if typed there:\n"
     "  vornex -b bank.txt -q 5 -n 2 -o papers.txt > screen.txt\n"
     "\n"
+    "--check FILE reads the bank as a run would and writes one finding a line,\n"
+    "FILE:LINE: message, then a summary; it exits 0 with no finding, 1 with\n"
+    "findings, and with the run's error number where a run would fail.\n"
+    "\n"
     "Exit status: 0 a normal end; 2 a wrong command line; 65 a given answer\n"
     "refused; 130 the break key, a signal, or input ended at a prompt; 74 standard\n"
     "output could not be written; 1 no memory at start; any other: the error\n"
@@ -50,6 +56,7 @@ constexpr std::string_view help_end = "\nThe manual page vornex(1) tells more.\n
 struct CommandLine {
   bool help = false;
   bool version = false;
+  std::optional<std::string> check;  // the bank to check instead of a run
   GivenAnswers answers;
 };
 
@@ -112,6 +119,12 @@ constexpr Option options[] = {
      [](CommandLine& c, std::string_view v) {
        c.answers.output_name = std::string(v);
        return name_refusal(v);
+     },
+     nullptr},
+    {"check", 0, "FILE", "check the bank FILE as a run would read it, and exit",
+     [](CommandLine& c, std::string_view v) {
+       c.check = std::string(v);
+       return std::string();
      },
      nullptr},
     {"help", 'h', "", "show this text and exit", nullptr, &CommandLine::help},
@@ -265,6 +278,14 @@ int answer_command_line(int argc, char** argv) {
     std::string text(banner_text);
     text += '\n';
     return answer(text);
+  }
+  const GivenAnswers& answers = line.answers;
+  if (line.check) {
+    if (answers.bank_name || answers.questions_per_test || answers.test_count ||
+        answers.output_name) {
+      return usage_error(Reading{{}, "--check takes no answers", {}});
+    }
+    return check_bank(*line.check);
   }
   if (!reading.refusal.empty()) {
     say("vornex: " + reading.refusal + "\n");

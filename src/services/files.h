@@ -31,6 +31,10 @@ void resume_append(int16_t file_number);
 // last record read came up short.
 bool at_end(int16_t file_number);
 int32_t current_record_number(int16_t file_number);
+// Text input whose end-of-text mark ended it: how many bytes of the file follow the mark,
+// never to be read as lines. 0 when the file's own end ended it, or when it is no disk
+// file.
+int64_t bytes_after_end_mark(int16_t file_number);
 // The number of whole records in a records file, from its size.
 int32_t whole_records(int16_t file_number);
 

@@ -113,6 +113,17 @@ bool at_end(int16_t file_number) {
   return next < 0 || next == end_of_text;
 }
 
+int64_t bytes_after_end_mark(int16_t file_number) {
+  OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::text_input || file.kind != FileKind::disk_file) return 0;
+  if (peek_byte(file) != end_of_text) return 0;
+  // The next refill seeks to its own position, so the file's end may be looked up here.
+  const int64_t size = dos_seek_end(file.handle);
+  if (size < 0) raise_dos_error();
+  const int64_t after = size - (file.position + file.buffer_index + 1);
+  return after > 0 ? after : 0;
+}
+
 std::string_view read_line_view(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   // The keyboard opened by name is not read through the file services.

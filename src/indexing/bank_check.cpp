@@ -1,0 +1,223 @@
+#include "indexing/bank_check.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "indexing/file_numbers.h"
+#include "indexing/work_files.h"
+#include "services/console.h"
+#include "services/error_numbers.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/program_end.h"
+#include "services/utf8_characters.h"
+
+namespace vornex {
+
+namespace {
+
+// The read-ahead a run opens the bank with.
+constexpr int16_t bank_buffer_size = 128;
+// The most of a lost text a finding quotes.
+constexpr std::size_t longest_quote = 40;
+
+struct Finding {
+  int64_t line;
+  std::string message;
+};
+
+// The check in progress: the body runs under the error trap, which takes no arguments.
+struct Check {
+  std::string name;
+  std::vector<Finding> findings;
+  std::vector<int64_t> not_utf8;  // lines that are not UTF-8
+  bool holds_utf8 = false;        // a line holds UTF-8 characters of several bytes
+  int64_t lines = 0;              // lines read so far
+  int64_t questions = 0;
+  int64_t empty_questions = 0;
+};
+
+Check the_check;
+
+// Raised by the check's error trap: the error number is error_number().
+struct CheckFailed {};
+
+void check_trap() {
+  throw CheckFailed{};
+}
+
+std::string plural(int64_t n, std::string_view one) {
+  std::string text = std::to_string(n) + " " + std::string(one);
+  if (n != 1) text += 's';
+  return text;
+}
+
+// A lost text as a finding shows it: quoted, without its trailing blanks, and cut short.
+std::string quoted(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::string q = "\"";
+  q += text.substr(0, longest_quote);
+  q += text.size() > longest_quote ? "...\"" : "\"";
+  return q;
+}
+
+bool only_blanks(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+void add(int64_t line, std::string message) {
+  the_check.findings.push_back({line, std::move(message)});
+}
+
+// What the 80-byte cut does to `text`, line `n`: a line whose first 80 bytes are blank
+// counts as a blank line; a longer one loses what lies past its cut.
+void look_at_line(std::string_view text, bool blank, bool last) {
+  const int64_t n = the_check.lines;
+  const std::size_t kept = utf8_cut_length(text, question_line_length);
+  const std::string_view lost = text.substr(kept);
+  if (blank && !only_blanks(text)) {
+    add(n, std::string("its first ") + std::to_string(question_line_length) +
+               " bytes are blank, so it counts as a blank line" +
+               (last ? " and, as the last line, is dropped" : " and closes the question") +
+               "; lost: " + quoted(lost));
+  } else if (!only_blanks(lost)) {
+    add(n, "line of " + std::to_string(text.size()) + " bytes cut to its first " +
+               std::to_string(kept) + "; lost: " + quoted(lost));
+  }
+  if (!is_utf8(text)) {
+    the_check.not_utf8.push_back(n);
+  } else if (std::any_of(text.begin(), text.end(),
+                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    the_check.holds_utf8 = true;
+  }
+}
+
+// Reads the bank as the indexer does: a blank line closes a question, a blank line with no
+// question lines before it closes an empty one, and the last line ends the last question.
+void read_bank() {
+  Check& c = the_check;
+  open_text_input(bank_file_number, c.name, bank_buffer_size);
+  while (!at_end(bank_file_number)) {
+    int64_t question_lines = 0;
+    for (;;) {
+      const std::string_view text = read_line_view(bank_file_number);
+      ++c.lines;
+      const bool blank = is_blank(text_of(to_question_line(text)));
+      const bool last = at_end(bank_file_number);
+      look_at_line(text, blank, last);
+      if (last) {
+        if (!blank) ++question_lines;
+        if (question_lines > 0) ++c.questions;
+        break;
+      }
+      if (blank) {
+        ++c.questions;
+        if (question_lines == 0) {
+          ++c.empty_questions;
+          add(c.lines, c.lines == 1 ? "a blank first line makes an empty question"
+                                    : "a blank line after a blank line makes an empty question");
+        }
+        break;
+      }
+      ++question_lines;
+    }
+  }
+  if (const int64_t after = bytes_after_end_mark(bank_file_number); after > 0) {
+    add(std::max<int64_t>(c.lines, 1), "the end-of-text byte 0x1A after this line ends the bank; " +
+                                           plural(after, "byte") + " after it are never read");
+  }
+  close_file(bank_file_number);
+}
+
+// Why a run would stop, for the errors a bank meets most.
+std::string_view reason_of(int16_t n) {
+  switch (n) {
+    case error_line_too_long:
+      return "a line is longer than 32,750 bytes";
+    case error_file_not_found:
+      return "the file cannot be found";
+    case error_bad_file_mode:
+      return "a device, not a file";
+    case error_device_fault:
+      return "an input/output error";
+    case error_bad_file_name:
+      return "the name holds * or ?";
+    case 75:
+      return "access denied";
+    case 76:
+      return "a folder in the path does not exist";
+    case error_serial_port_not_supported:
+      return "a serial port, not a file";
+    default:
+      return "";
+  }
+}
+
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The findings so far, in line order, each as FILE:LINE: message.
+std::string findings_text() {
+  Check& c = the_check;
+  if (c.holds_utf8) {
+    for (const int64_t n : c.not_utf8) add(n, "not valid UTF-8, in a bank that otherwise is");
+  }
+  std::stable_sort(c.findings.begin(), c.findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::string text;
+  for (const Finding& f : c.findings) {
+    text += c.name + ":" + std::to_string(f.line) + ": " + f.message + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+int check_bank(std::string_view name) {
+  the_check = Check{};
+  the_check.name = std::string(name);
+  int16_t failure = 0;
+  install_error_trap(check_trap);
+  try {
+    run_under_error_trap(read_bank);
+  } catch (const CheckFailed&) {
+    failure = error_number();
+  } catch (const ProgramEnded& end) {
+    // The errors that no trap takes end through the program's end.
+    failure = static_cast<int16_t>(end.status);
+  }
+  close_all_files();
+  std::string out = findings_text();
+  if (failure != 0) {
+    write_all(STDOUT_FILENO, out);
+    std::string line = "vornex: " + the_check.name;
+    // A line too long is met while the line after the last one read is taken.
+    if (failure == error_line_too_long) line += ":" + std::to_string(the_check.lines + 1);
+    line += ": Error " + std::to_string(failure);
+    const std::string_view reason = reason_of(failure);
+    if (!reason.empty()) line += ": " + std::string(reason);
+    line += "; a run would end here with this error number\n";
+    write_all(STDERR_FILENO, line);
+    return failure;
+  }
+  const Check& c = the_check;
+  out += c.name + ": " + plural(c.lines, "line") + ", " + plural(c.questions, "question") + ", " +
+         plural(c.empty_questions, "empty question") + "\n";
+  write_all(STDOUT_FILENO, out);
+  return c.findings.empty() ? check_clean_status : check_findings_status;
+}
+
+}  // namespace vornex
