@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/break_flag.h"
@@ -115,6 +116,41 @@ int lowest_written_row(const Frame& frame) {
   return 0;
 }
 
+// A SIGCONT came while the program waited to be brought to the front.
+volatile std::sig_atomic_t continued_in_front_wait = 0;
+
+void note_continued(int) {
+  continued_in_front_wait = 1;
+}
+
+// Started in the background of a terminal, the program stops at once, as editors and
+// pagers do, and goes on only once its job holds the terminal: until then nothing is drawn
+// over the shell's screen and no key is taken from the shell. SIGTTOU stops the whole job
+// as the terminal itself would; a job that cannot be stopped (an orphaned one, or one that
+// ignores or blocks SIGTTOU) comes straight back without a SIGCONT and goes on as it is.
+void wait_until_in_front() {
+  const int fd = isatty(STDIN_FILENO) == 1    ? STDIN_FILENO
+                 : isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO
+                                              : -1;
+  if (fd < 0) return;
+  struct sigaction catch_continue {};
+  catch_continue.sa_handler = note_continued;
+  sigemptyset(&catch_continue.sa_mask);
+  struct sigaction before {};
+  bool caught = false;
+  for (;;) {
+    const pid_t front = tcgetpgrp(fd);
+    if (front < 0 || front == getpgrp()) break;
+    if (!caught) {
+      if (sigaction(SIGCONT, &catch_continue, &before) != 0) return;
+      caught = true;
+    }
+    continued_in_front_wait = 0;
+    if (kill(0, SIGTTOU) != 0 || !continued_in_front_wait) break;
+  }
+  if (caught) sigaction(SIGCONT, &before, nullptr);
+}
+
 void draw(const Frame& frame) {
   Display& d = display();
   take_job_control_events();
@@ -146,6 +182,7 @@ void draw(const Frame& frame) {
 }  // namespace
 
 ScreenSize open_display() {
+  wait_until_in_front();
   Display& d = display();
   d = Display{};
   d.live = isatty(STDOUT_FILENO) == 1;

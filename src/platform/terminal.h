@@ -21,7 +21,8 @@ struct ScreenSize {
 };
 
 // Decides the mode, takes the screen size and, in live mode, puts the terminal in raw
-// mode; installs the break signals in both modes.
+// mode; installs the break signals in both modes. A program started in the background
+// of its terminal first stops, and goes on once brought to the front.
 ScreenSize open_display();
 bool display_is_live();
 // Whether standard input is a terminal (keys, raw mode), as open_display found it.

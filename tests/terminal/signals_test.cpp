@@ -244,6 +244,8 @@ struct Signals : PtyProgramTest {
       if (in_background) start.environment.push_back(std::string(job_shell_background) + "=1");
     }
     start_pty_session(s, start);
+    // In the background the program stops before it draws (background_start_test.cpp).
+    if (in_background) return;
     ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
   }
   void deliver(const SignalCase& c) {
@@ -426,13 +428,15 @@ TEST_F(Signals, CtrlZGivesTheTerminalBackAndTheResumeRepaints) {
   expect_terminal_given_back(s);
 }
 
-// Started in the background the program cannot set the keyboard's modes: it draws, and
-// sets them once "fg" brings it to the front. A whole run then goes as usual.
+// Started in the background the program stops before it draws or sets the keyboard's
+// modes, and sets them once "fg" brings it to the front. A whole run then goes as usual.
 TEST_F(Signals, StartedInTheBackgroundTakesTheKeyboardWhenBroughtToTheFront) {
   write_file_bytes(dir / "bank.txt", make_bank_of(3).text);
   start(true, true);
+  pause_keys(s, 300);
   const termios line_mode = terminal_modes(s);
   EXPECT_NE(line_mode.c_lflag & ICANON, 0u) << "modes set from the background";
+  EXPECT_EQ(row_text(s, 1), "") << "drawn from the background\n" << screen_text(s);
 
   send_keys(s, "fg\r");
   ASSERT_TRUE(wait_until(s, [&] { return (terminal_modes(s).c_lflag & (ICANON | ECHO)) == 0; }))
