@@ -33,7 +33,10 @@ bool same_picture(const Frame& a, const Frame& b) {
 }
 
 struct Display {
-  bool live = false;
+  bool live = false;               // the screen is drawn on a terminal, `fd`
+  int fd = STDOUT_FILENO;          // standard output, or standard error (see open_display)
+  bool text_at_end = false;        // standard output gets the final screen as text
+  bool text_refused = false;       // ... and would not take it
   bool keyboard_terminal = false;  // standard input is a terminal
   bool closed = false;
   bool broken = false;        // the terminal refused output: drawing has stopped for good
@@ -52,28 +55,34 @@ Display& display() {
   return the_display;
 }
 
-// One write loop per frame; a terminal that has gone (EIO, EPIPE) ends drawing quietly.
-void send(std::string_view text) {
-  Display& d = display();
-  while (!text.empty() && !d.broken) {
-    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+// Writes all of `text` to `fd`; output refused (EIO, EPIPE, a full disk) sets `refused`,
+// and nothing more is written there.
+void send_to(int fd, std::string_view text, bool& refused) {
+  while (!text.empty() && !refused) {
+    const ssize_t n = write(fd, text.data(), text.size());
     if (n > 0) {
       text.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      pollfd out{fd, POLLOUT, 0};
       poll(&out, 1, -1);
     } else {
-      d.broken = true;
+      refused = true;
     }
   }
+}
+
+// One write loop per frame; a terminal that has gone ends drawing quietly.
+void send(std::string_view text) {
+  Display& d = display();
+  send_to(d.fd, text, d.broken);
 }
 
 // The terminal's size, or 25 x 80 when it does not say.
 ScreenSize terminal_size() {
   winsize ws{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {};
+  if (ioctl(display().fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {};
   return {ws.ws_row, ws.ws_col};
 }
 
@@ -185,7 +194,14 @@ ScreenSize open_display() {
   wait_until_in_front();
   Display& d = display();
   d = Display{};
-  d.live = isatty(STDOUT_FILENO) == 1;
+  d.keyboard_terminal = isatty(STDIN_FILENO) == 1;
+  // Keys typed at a terminal while standard output goes to a file or a pipe: the screen is
+  // drawn on standard error when that is a terminal, so the user sees what is asked and
+  // typed, and standard output still gets the final screen as text.
+  const bool output_terminal = isatty(STDOUT_FILENO) == 1;
+  d.text_at_end = !output_terminal;
+  if (!output_terminal && d.keyboard_terminal && isatty(STDERR_FILENO) == 1) d.fd = STDERR_FILENO;
+  d.live = output_terminal || d.fd == STDERR_FILENO;
   ScreenSize size;
   if (d.live) {
     size = terminal_size();
@@ -198,8 +214,8 @@ ScreenSize open_display() {
   d.cols = size.cols;
   if (d.live) open_frame_timer();
 
-  d.keyboard_terminal = isatty(STDIN_FILENO) == 1;
   terminal_modes().live_output = d.live;
+  terminal_modes().screen_fd = d.fd;
   // Handlers first, so that no break can leave the terminal in raw mode; from here on no
   // break is lost.
   break_requested = 0;
@@ -209,7 +225,7 @@ ScreenSize open_display() {
 }
 
 bool display_is_live() {
-  return display().live;
+  return display().live && display().fd == STDOUT_FILENO;
 }
 
 bool keyboard_is_terminal() {
@@ -264,20 +280,19 @@ void close_display(const Frame& frame) {
     }
     out += show_cursor;
     send(out);
-  } else {
-    send(frame_text(frame));
   }
+  if (d.text_at_end) send_to(STDOUT_FILENO, frame_text(frame), d.text_refused);
   if (d.live) close_frame_timer();
   leave_raw_mode();
   drop_job_control();
 }
 
 bool display_output_failed() {
-  return display().broken;
+  return display().text_refused;
 }
 
 void ring_bell() {
-  if (display().live) send("\a");
+  if (display_is_live()) send("\a");
 }
 
 }  // namespace vornex

@@ -4,7 +4,9 @@
 // terminal's main screen as the difference from the last frame drawn, at most one
 // frame per ~16 ms, and always before a key wait and at the end. Batch mode: nothing is
 // written while the program runs; at the end the final screen goes to standard output
-// as text.
+// as text. Keys typed at a terminal with standard output elsewhere (a file, a pipe): the
+// screen is drawn live on standard error when that is a terminal, and standard output
+// gets the final screen as text as in batch mode; no tones are sounded then.
 #pragma once
 
 #include "platform/frame.h"
@@ -24,6 +26,7 @@ struct ScreenSize {
 // mode; installs the break signals in both modes. A program started in the background
 // of its terminal first stops, and goes on once brought to the front.
 ScreenSize open_display();
+// Standard output is the terminal the screen is drawn on.
 bool display_is_live();
 // Whether standard input is a terminal (keys, raw mode), as open_display found it.
 bool keyboard_is_terminal();
@@ -41,7 +44,7 @@ void sync_display(const Frame& frame);
 // below the lowest row written (scrolling once when that is the last row) and gives back
 // the terminal's modes; batch mode writes frame_text(frame).
 void close_display(const Frame& frame);
-// Whether output to the screen was refused (standard output full, closed or gone).
+// Whether standard output refused the final screen's text (full, closed or gone).
 bool display_output_failed();
 // The terminal's bell (live mode only).
 void ring_bell();

@@ -86,7 +86,7 @@ void hand_terminal_back() {
   TerminalModes& modes = terminal_modes();
   if (modes.live_output) {
     static constexpr char reset[] = "\x1b[0m\x1b[?25h";
-    write_quietly(STDOUT_FILENO, reset, sizeof reset - 1);
+    write_quietly(modes.screen_fd, reset, sizeof reset - 1);
   }
   if (modes.raw) set_modes(modes.fd, modes.saved);
   modes.raw = false;

@@ -12,7 +12,8 @@ struct TerminalModes {
   int fd = -1;                  // the terminal whose modes were changed
   bool wanted = false;          // raw modes were asked for; set once the program is in front
   bool raw = false;             // raw modes are in force and the saved ones must be given back
-  bool live_output = false;     // standard output shows the screen
+  bool live_output = false;     // a terminal shows the screen: `screen_fd`
+  int screen_fd = 1;            // standard output, or standard error
   bool repaint_needed = false;  // set after a resume; the display takes and clears it
   termios saved{};
   termios raw_modes{};
@@ -34,7 +35,7 @@ void take_raw_mode();
 // Gives back the modes saved by enter_raw_mode.
 void leave_raw_mode();
 // The user's terminal as it was, at once, for a stop or an end that cannot wait for the
-// display: default colours and a visible cursor when standard output shows the screen,
+// display: default colours and a visible cursor on the terminal that shows the screen,
 // then the saved modes. Needs no memory and is safe in a signal handler. The raw modes
 // stay wanted, so a resume sets them again.
 void hand_terminal_back();
