@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "driver/main_flow.h"
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
 
@@ -34,21 +33,39 @@ constexpr std::string_view help_text =
     "Work files: KOVLAB1.DAT and KOVLAB1.IDX in the current folder, deleted at a\n"
     "normal end, left behind by an error or a break. One run per folder.\n"
     "\n"
+    "Numbers are read leniently (12 apples is 12); a refused answer is asked\n"
+    "again in its place, and the cells of a longer refused answer stay on the row.\n"
+    "A negative number of questions is taken: the papers are headers alone. A\n"
+    "number above 32767 or below -32768 is asked again, but the run then ends\n"
+    "with error 6 when the first paper starts.\n"
+    "\n"
     "Batch use: when standard output is not a terminal, the answers come from\n"
-    "standard input, one a line, and the final screen goes to standard output:\n"
+    "standard input, one a line (the last one needs no line end), and the final\n"
+    "screen goes to standard output:\n"
     "  printf 'bank.txt\\n5\\n2\\npapers.txt\\n' | vornex > screen.txt\n"
-    "An answer given as an option is taken at its prompt as if typed there:\n"
-    "  vornex -b bank.txt -q 5 -n 2 -o papers.txt > screen.txt\n"
+    "With the keys at a terminal and standard output elsewhere, the screen is\n"
+    "drawn on standard error. An answer given as an option is taken at its\n"
+    "prompt as if typed there; one its prompt refuses ends the run with 65:\n"
+    "  vornex -b bank.txt -q 5 -n 2 -o papers.txt < /dev/null > screen.txt\n"
+    "Started in the background (vornex &), it waits stopped until fg.\n"
+    "It needs an ANSI (xterm-compatible) terminal; TERM is not read.\n"
     "\n"
     "--check FILE reads the bank as a run would and writes one finding a line,\n"
     "FILE:LINE: message, then a summary; it exits 0 with no finding, 1 with\n"
     "findings, and with the run's error number where a run would fail.\n"
     "\n"
-    "Exit status: 0 a normal end; 2 a wrong command line; 65 a given answer\n"
-    "refused; 130 the break key, a signal, or input ended at a prompt; 74 standard\n"
-    "output could not be written; 1 no memory at start; any other: the error\n"
-    "number shown on the screen (53 a file not found, 61 a full disk, ...).\n"
+    "Exit status: 0 a normal end; 1 no memory at start; 2 a wrong command line;\n"
+    "7 no memory during the run; 65 a given answer refused; 74 standard output\n"
+    "could not be written; 130 the break key, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,\n"
+    "or input ended at a prompt; any other: the error number shown on the screen\n"
+    "(53 a file not found, 61 a full disk, 70 a folder or file in use, ...).\n"
     "\n";
+
+// The GNU form: the program's name and version (the project's, given by the build), then
+// the copyright line.
+constexpr std::string_view version_text = "vornex " VORNEX_VERSION_TEXT
+                                          "\n"
+                                          "Copyright (C) 2026 the Vornex developers.\n";
 
 constexpr std::string_view help_end = "\nThe manual page vornex(1) tells more.\n";
 
@@ -274,11 +291,7 @@ int answer_command_line(int argc, char** argv) {
     text += help_end;
     return answer(text);
   }
-  if (line.version) {
-    std::string text(banner_text);
-    text += '\n';
-    return answer(text);
-  }
+  if (line.version) return answer(version_text);
   const GivenAnswers& answers = line.answers;
   if (line.check) {
     if (answers.bank_name || answers.questions_per_test || answers.test_count ||

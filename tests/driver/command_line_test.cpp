@@ -4,6 +4,7 @@
 // touches the folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
-  const std::string version = "Vornex Version 0.01\n";
+  const std::string version = "vornex 0.01\n";
   const std::vector<Case> table = {
       {{"--help"}, 0, usage_line, ""},
       {{"-h"}, 0, usage_line, ""},
@@ -98,6 +99,23 @@ TEST_F(CommandLineTest, HelpNamesThePromptsKeysWorkFilesBatchUseAndExitStatuses)
   for (std::size_t end; (end = r.output.find('\n', start)) != std::string::npos; start = end + 1) {
     EXPECT_LE(end - start, 80u) << r.output.substr(start, end - start);
   }
+}
+
+// --version in the GNU form: the name and the project's version, then a copyright line.
+TEST_F(CommandLineTest, VersionIsTheProjectsInTheGnuForm) {
+  const std::string cmake = read_file_bytes(std::string(VORNEX_SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string marker = "project(vornex VERSION ";
+  const auto at = cmake.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  const std::string project_version =
+      cmake.substr(at + marker.size(), cmake.find(' ', at + marker.size()) - at - marker.size());
+  const ProgramResult r = run({"--version"});
+  ASSERT_EQ(r.exit_status, 0);
+  const auto line_end = r.output.find('\n');
+  ASSERT_NE(line_end, std::string::npos);
+  EXPECT_EQ(r.output.substr(0, line_end), "vornex " + project_version);
+  EXPECT_TRUE(r.output.substr(line_end + 1).starts_with("Copyright (C) ")) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
 }
 
 // Standard output that takes nothing (a full disk): the answer is not silently lost.
