@@ -10,6 +10,7 @@
 
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
+#include "platform/run_locks.h"
 
 namespace vornex {
 
@@ -48,6 +49,9 @@ constexpr std::string_view help_text =
     "prompt as if typed there; one its prompt refuses ends the run with 65:\n"
     "  vornex -b bank.txt -q 5 -n 2 -o papers.txt < /dev/null > screen.txt\n"
     "Started in the background (vornex &), it waits stopped until fg.\n"
+    "A second run in a folder, or on an output file, another run is using ends\n"
+    "with 70, or with --wait waits for it; to serialise runs with flock(1), lock\n"
+    "a file (flock .lock vornex), not the folder, which the program locks itself.\n"
     "It needs an ANSI (xterm-compatible) terminal; TERM is not read.\n"
     "\n"
     "--check FILE reads the bank as a run would and writes one finding a line,\n"
@@ -74,6 +78,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;
   std::optional<std::string> check;  // the bank to check instead of a run
+  bool wait = false;                 // wait for another run's locks instead of error 70
   GivenAnswers answers;
 };
 
@@ -144,6 +149,8 @@ constexpr Option options[] = {
        return std::string();
      },
      nullptr},
+    {"wait", 'w', "", "wait for another run in the folder or on the output file", nullptr,
+     &CommandLine::wait},
     {"help", 'h', "", "show this text and exit", nullptr, &CommandLine::help},
     {"version", 'V', "", "show the version and exit", nullptr, &CommandLine::version},
 };
@@ -305,6 +312,7 @@ int answer_command_line(int argc, char** argv) {
     return refused_answer_exit_status;
   }
   given_answers() = line.answers;
+  wait_for_locks(line.wait);
   return -1;
 }
 

@@ -6,8 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/break_flag.h"
+#include "platform/terminal_modes.h"
 
 namespace vornex {
 
@@ -30,12 +35,60 @@ bool locks_unsupported(int err) {
   return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL;
 }
 
-bool take_lock(int fd) {
+bool waiting_allowed = false;
+bool wait_said = false;
+bool waited = false;  // the last lock taken was waited for
+
+// How often a waiting run tries the lock again; between tries a break request is seen.
+constexpr long retry_interval_ns = 20'000'000;
+
+bool try_lock(int fd) {
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result == 0 || locks_unsupported(errno);
+}
+
+// Says on standard error, once a run, what the run waits for. A terminal that shows the
+// screen gets the line over the screen's cells, so the next frame repaints them all.
+void say_waiting(std::string_view what) {
+  if (wait_said) return;
+  wait_said = true;
+  std::string line = "vornex: ";
+  line += what;
+  line += "; waiting for it to end\n";
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+}
+
+// Takes the lock on `fd`; one another process holds is waited for when waits are allowed.
+// The wait tries again every 20 ms rather than blocking in flock, so that a break request,
+// whenever it comes, ends it within one interval.
+bool take_lock(int fd, std::string_view holder) {
+  waited = false;
+  if (try_lock(fd)) return true;
+  if (errno != EWOULDBLOCK || !waiting_allowed) return false;
+  say_waiting(holder);
+  for (;;) {
+    if (break_requested) {
+      errno = EINTR;
+      return false;
+    }
+    const timespec pause{0, retry_interval_ns};
+    ::nanosleep(&pause, nullptr);
+    if (try_lock(fd)) {
+      waited = true;
+      return true;
+    }
+    if (errno != EWOULDBLOCK) return false;
+  }
 }
 
 bool close_checked(int fd) {
@@ -75,6 +128,14 @@ bool sync_folder(const std::string& folder) {
 
 }  // namespace
 
+void wait_for_locks(bool wait) {
+  waiting_allowed = wait;
+}
+
+bool last_lock_waited() {
+  return waited;
+}
+
 bool lock_current_folder() {
   struct stat here {};
   if (::stat(".", &here) != 0) return false;
@@ -83,7 +144,7 @@ bool lock_current_folder() {
   // A folder that may be written but not listed cannot be opened to lock: it is used
   // unlocked, as it was before there were locks.
   if (fd < 0) return errno == EACCES;
-  if (!take_lock(fd)) {
+  if (!take_lock(fd, "another run is working in this folder")) {
     const int error = errno;
     ::close(fd);
     errno = error;
@@ -104,7 +165,7 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
   // long the file's own handle is kept.
   const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own < 0) return false;
-  if (!take_lock(own)) {
+  if (!take_lock(own, "another run is writing the output file")) {
     const int error = errno;
     ::close(own);
     errno = error;

@@ -14,6 +14,14 @@
 
 namespace vornex {
 
+// With `wait`, a lock that another run holds is waited for instead of refused: the first
+// such wait of the run is said once on standard error, and the lock is taken as soon as
+// the other run lets it go. A break request ends the wait: the call fails with EINTR.
+void wait_for_locks(bool wait);
+// Whether the lock taken last had to wait for another run: what was read of the file or
+// folder before it may have changed meanwhile.
+bool last_lock_waited();
+
 // Locks the current folder. Holding it already is no error. A file system that has no
 // such locks, or a folder that cannot be opened for reading, is taken as it is, unlocked.
 bool lock_current_folder();

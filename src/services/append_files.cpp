@@ -98,6 +98,16 @@ void open_append(int16_t file_number, std::string_view name) {
     const int16_t number = error_of_errno(errno);
     abandon_open(file, number);
   }
+  if (last_lock_waited()) {
+    // Another run wrote the file while this one waited for it (--wait): what the disk
+    // buffers took of it at the open is stale, so it is opened afresh under the lock,
+    // which stays with the lock's own handle.
+    dos_close(file.handle);
+    file.handle = -1;
+    if (!dos_release_buffers()) raise_dos_error();
+    file.handle = dos_open(name, DosAccess::read_write, kept);
+    if (file.handle < 0) raise_dos_error();
+  }
   // Its papers are synced before they are called saved.
   dos_write_behind(file.handle);
 

@@ -1,0 +1,158 @@
+// --wait: where a run would end with 70 because another run works in its folder or writes
+// its output file, it waits for that run to end, says so once on standard error, and then
+// goes on. Two real runs: both end normally, each with its own papers.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/child_process.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace vornex {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool wait_for(const std::function<bool()>& holds, int timeout_ms = 10000) {
+  const int until = monotonic_now_ms() + timeout_ms;
+  while (!holds()) {
+    if (monotonic_now_ms() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The process's state letter from /proc: 'T' stopped, 'S' sleeping, ...; 0 when gone.
+char state_of(pid_t pid) {
+  const fs::path stat = "/proc/" + std::to_string(pid) + "/stat";
+  if (!file_exists(stat)) return 0;
+  const std::string text = read_file_bytes(stat);
+  const auto after_name = text.rfind(')');
+  return after_name != std::string::npos && after_name + 2 < text.size() ? text[after_name + 2] : 0;
+}
+
+// The paper numbers of the headers in a paper file, in order.
+std::vector<int> paper_numbers(const std::string& papers) {
+  std::vector<int> numbers;
+  const std::string header = "Test Paper No. ";
+  for (auto at = papers.find(header); at != std::string::npos; at = papers.find(header, at + 1))
+    numbers.push_back(std::stoi(papers.substr(at + header.size())));
+  return numbers;
+}
+
+std::vector<int> one_to(int n) {
+  std::vector<int> numbers;
+  for (int i = 1; i <= n; ++i) numbers.push_back(i);
+  return numbers;
+}
+
+std::string bank_of(int questions) {
+  std::string bank;
+  for (int i = 1; i <= questions; ++i) bank += "Question " + std::to_string(i) + "\n\n";
+  return bank + "\n";
+}
+
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = make_temp_dir(); }
+  void TearDown() override {
+    for (RunningProgram* run : {&first_, &second_}) {
+      if (run->pid > 0) {
+        ::kill(run->pid, SIGKILL);
+        finish_program(*run);
+      }
+    }
+    remove_temp_dir(dir_);
+  }
+
+  // The second run has said it waits and is still waiting, a while later.
+  void expect_second_waits() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const char state = state_of(second_.pid);
+    EXPECT_TRUE(state == 'S' || state == 'R') << "the second run did not wait: " << state;
+  }
+
+  fs::path dir_;
+  RunningProgram first_;
+  RunningProgram second_;
+};
+
+TEST_F(WaitTest, InTheFolderOfAnotherRun) {
+  write_file_bytes(dir_ / "bank.txt", bank_of(5));
+  ProgramRun first;
+  first.directory = dir_;
+  first.input = "bank.txt\n";  // the rest comes once the second run waits
+  start_program(first_, first);
+  ASSERT_TRUE(wait_input_taken(first_));
+  // The folder is the first run's from the bank's opening on; the index file comes after.
+  ASSERT_TRUE(wait_for([&] { return file_exists(dir_ / "KOVLAB1.IDX"); }));
+
+  ProgramRun second;
+  second.directory = dir_;
+  second.arguments = {"--wait", "-b", "bank.txt", "-q", "2", "-n", "2", "-o", "second.txt"};
+  start_program(second_, second);
+  expect_second_waits();
+
+  write_input(first_, "1\n3\nfirst.txt\n");
+  const ProgramResult a = finish_program(first_);
+  EXPECT_EQ(a.exit_status, 0) << a.output;
+  EXPECT_EQ(a.errors, "");
+  const ProgramResult b = finish_program(second_);
+  EXPECT_EQ(b.exit_status, 0) << b.output;
+  EXPECT_EQ(b.errors, "vornex: another run is working in this folder; waiting for it to end\n");
+  EXPECT_NE(b.output.find("Program Ended"), std::string::npos) << b.output;
+
+  EXPECT_EQ(paper_numbers(read_file_bytes(dir_ / "first.txt")), one_to(3));
+  EXPECT_EQ(paper_numbers(read_file_bytes(dir_ / "second.txt")), one_to(2));
+  EXPECT_FALSE(file_exists(dir_ / "KOVLAB1.DAT"));
+  EXPECT_FALSE(file_exists(dir_ / "KOVLAB1.IDX"));
+}
+
+TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
+  for (const char* folder : {"first", "second"}) {
+    fs::create_directory(dir_ / folder);
+    write_file_bytes(dir_ / folder / "bank.txt", bank_of(50));
+  }
+  const std::string output = (dir_ / "papers.txt").string();
+  constexpr int first_papers = 3000;
+  ProgramRun first;
+  first.directory = dir_ / "first";
+  first.arguments = {"-b", "bank.txt", "-q", "50", "-n", std::to_string(first_papers),
+                     "-o", output};
+  start_program(first_, first);
+  // Held while it writes its papers, the output file's lock taken.
+  ASSERT_TRUE(wait_for([&] { return file_exists(output) && fs::file_size(output) > 0; }, 10000));
+  ::kill(first_.pid, SIGSTOP);
+  ASSERT_TRUE(wait_for([&] { return state_of(first_.pid) == 'T'; }));
+
+  ProgramRun second;
+  second.directory = dir_ / "second";
+  second.arguments = {"-w", "-b", "bank.txt", "-q", "3", "-n", "4", "-o", output};
+  start_program(second_, second);
+  expect_second_waits();
+
+  ::kill(first_.pid, SIGCONT);
+  const ProgramResult a = finish_program(first_);
+  EXPECT_EQ(a.exit_status, 0) << a.output;
+  const ProgramResult b = finish_program(second_);
+  EXPECT_EQ(b.exit_status, 0) << b.output;
+  EXPECT_EQ(b.errors, "vornex: another run is writing the output file; waiting for it to end\n");
+
+  // The first run's papers whole, then the second's.
+  std::vector<int> expected = one_to(first_papers);
+  const std::vector<int> then = one_to(4);
+  expected.insert(expected.end(), then.begin(), then.end());
+  EXPECT_EQ(paper_numbers(read_file_bytes(output)), expected);
+}
+
+}  // namespace
+}  // namespace vornex
