@@ -5,6 +5,8 @@
 #include <cerrno>
 
 #include "indexing/work_files.h"
+#include "platform/terminal.h"
+#include "services/console.h"
 #include "services/files.h"
 #include "services/program_end.h"
 
@@ -21,6 +23,9 @@ void refuse_given_answer(std::string_view option, std::string_view value, std::s
   // its folder, as at the normal end.
   delete_work_file_if_present(work_data_file_name);
   delete_work_file_if_present(work_index_file_name);
+  // The screen first: on a terminal the line then stands below the last screen, not over it.
+  sync_display();
+  close_display(screen().frame);
   std::string line = "vornex: ";
   line += option;
   line += ' ';
