@@ -61,7 +61,7 @@ constexpr std::string_view help_text =
     "Exit status: 0 a normal end; 1 no memory at start; 2 a wrong command line;\n"
     "7 no memory during the run; 65 a given answer refused; 74 standard output\n"
     "could not be written; 130 the break key, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,\n"
-    "or input ended at a prompt; any other: the error number shown on the screen\n"
+    "or input ended before an answer; any other: the error number shown on the screen\n"
     "(53 a file not found, 61 a full disk, 70 a folder or file in use, ...).\n"
     "\n";
 

@@ -104,6 +104,8 @@ void look_at_line(std::string_view text, bool blank, bool last) {
 void read_bank() {
   Check& c = the_check;
   open_text_input(bank_file_number, c.name, bank_buffer_size);
+  // A run refuses a bank that is one of its work files, which it would delete.
+  refuse_work_file(bank_file_number);
   while (!at_end(bank_file_number)) {
     int64_t question_lines = 0;
     for (;;) {
@@ -149,6 +151,8 @@ std::string_view reason_of(int16_t n) {
       return "an input/output error";
     case error_bad_file_name:
       return "the name holds * or ?";
+    case error_permission_denied:
+      return "the file is in use, or is one of the work files";
     case 75:
       return "access denied";
     case 76:

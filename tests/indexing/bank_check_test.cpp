@@ -19,7 +19,6 @@ struct BankCase {
   std::string bank;
   int status;
   std::string output;  // standard output, with "b.txt" as the bank's name
-  std::string errors;  // the start of standard error; empty: nothing
 };
 
 std::string blanks(std::size_t n) {
@@ -35,65 +34,53 @@ std::string repeated(std::string_view text, int times) {
 std::vector<BankCase> cases() {
   const std::string e_acute = "\xC3\xA9";
   return {
-      {"clean", "A\nA2\n\nB\n", 0, "b.txt: 4 lines, 2 questions, 0 empty questions\n", ""},
-      {"empty_file", "", 0, "b.txt: 0 lines, 0 questions, 0 empty questions\n", ""},
+      {"clean", "A\nA2\n\nB\n", 0, "b.txt: 4 lines, 2 questions, 0 empty questions\n"},
+      {"empty_file", "", 0, "b.txt: 0 lines, 0 questions, 0 empty questions\n"},
       {"crlf_and_cr_lines", "A\r\n\r\nB\rC\r", 0,
-       "b.txt: 4 lines, 2 questions, 0 empty questions\n", ""},
+       "b.txt: 4 lines, 2 questions, 0 empty questions\n"},
       {"cut_line", "A\n" + std::string(80, 'x') + "lost words\n\nB\n", 1,
        "b.txt:2: line of 90 bytes cut to its first 80; lost: \"lost words\"\n"
-       "b.txt: 4 lines, 2 questions, 0 empty questions\n",
-       ""},
+       "b.txt: 4 lines, 2 questions, 0 empty questions\n"},
       {"long_lost_text_is_shortened", std::string(80, 'x') + std::string(50, 'y') + "\n", 1,
        "b.txt:1: line of 130 bytes cut to its first 80; lost: \"" + std::string(40, 'y') +
-           "...\"\nb.txt: 1 line, 1 question, 0 empty questions\n",
-       ""},
+           "...\"\nb.txt: 1 line, 1 question, 0 empty questions\n"},
       {"utf8_line_cut_before_a_split_character", repeated(e_acute, 45) + "\n", 1,
        "b.txt:1: line of 90 bytes cut to its first 80; lost: \"" + repeated(e_acute, 5) +
-           "\"\nb.txt: 1 line, 1 question, 0 empty questions\n",
-       ""},
+           "\"\nb.txt: 1 line, 1 question, 0 empty questions\n"},
       {"blanks_past_80_lose_nothing", "A" + blanks(100) + "\n\nB\n", 0,
-       "b.txt: 3 lines, 2 questions, 0 empty questions\n", ""},
+       "b.txt: 3 lines, 2 questions, 0 empty questions\n"},
       {"empty_questions", "\nA\n\n\nB\n", 1,
        "b.txt:1: a blank first line makes an empty question\n"
        "b.txt:4: a blank line after a blank line makes an empty question\n"
-       "b.txt: 5 lines, 4 questions, 2 empty questions\n",
-       ""},
+       "b.txt: 5 lines, 4 questions, 2 empty questions\n"},
       {"blank_first_80_bytes_close_the_question", "A\n" + blanks(80) + "B\nC\n", 1,
        "b.txt:2: its first 80 bytes are blank, so it counts as a blank line and closes the "
        "question; lost: \"B\"\n"
-       "b.txt: 3 lines, 2 questions, 0 empty questions\n",
-       ""},
+       "b.txt: 3 lines, 2 questions, 0 empty questions\n"},
       {"blank_first_80_bytes_on_the_last_line", "A\n" + blanks(80) + "B", 1,
        "b.txt:2: its first 80 bytes are blank, so it counts as a blank line and, as the last "
        "line, is dropped; lost: \"B\"\n"
-       "b.txt: 2 lines, 1 question, 0 empty questions\n",
-       ""},
+       "b.txt: 2 lines, 1 question, 0 empty questions\n"},
       {"text_after_end_of_text",
        "A\n\nB\n\x1A"
        "C\nD\n",
        1,
        "b.txt:3: the end-of-text byte 0x1A after this line ends the bank; 4 bytes after it are "
        "never read\n"
-       "b.txt: 3 lines, 2 questions, 0 empty questions\n",
-       ""},
+       "b.txt: 3 lines, 2 questions, 0 empty questions\n"},
       {"end_of_text_as_the_last_byte", "A\n\x1A", 0,
-       "b.txt: 1 line, 1 question, 0 empty questions\n", ""},
+       "b.txt: 1 line, 1 question, 0 empty questions\n"},
       {"end_of_text_first",
        "\x1A"
        "A\n",
        1,
        "b.txt:1: the end-of-text byte 0x1A after this line ends the bank; 2 bytes after it are "
        "never read\n"
-       "b.txt: 0 lines, 0 questions, 0 empty questions\n",
-       ""},
+       "b.txt: 0 lines, 0 questions, 0 empty questions\n"},
       {"latin1_line_in_a_utf8_bank", e_acute + "\n\n\xE9t\xE9\n", 1,
        "b.txt:3: not valid UTF-8, in a bank that otherwise is\n"
-       "b.txt: 3 lines, 2 questions, 0 empty questions\n",
-       ""},
-      {"latin1_bank", "\xE9t\xE9\n\n\xE8\n", 0, "b.txt: 3 lines, 2 questions, 0 empty questions\n",
-       ""},
-      {"line_over_32750_bytes", "A\n\n" + std::string(32751, 'x') + "\n", 15, "",
-       "vornex: b.txt:3: Error 15: a line is longer than 32,750 bytes"},
+       "b.txt: 3 lines, 2 questions, 0 empty questions\n"},
+      {"latin1_bank", "\xE9t\xE9\n\n\xE8\n", 0, "b.txt: 3 lines, 2 questions, 0 empty questions\n"},
   };
 }
 
@@ -127,11 +114,7 @@ TEST_P(BankCheckTest, FindsWhatARunWouldLoseAndTouchesNothing) {
   const ProgramResult r = run({"--check", "b.txt"});
   EXPECT_EQ(r.exit_status, c.status);
   EXPECT_EQ(r.output, c.output);
-  if (c.errors.empty()) {
-    EXPECT_EQ(r.errors, "");
-  } else {
-    EXPECT_TRUE(r.errors.starts_with(c.errors)) << r.errors;
-  }
+  EXPECT_EQ(r.errors, "");
   EXPECT_EQ(files(), std::vector<std::string>{"b.txt"});
   EXPECT_EQ(read_file_bytes(dir_ / "b.txt"), c.bank);
 }
@@ -139,7 +122,6 @@ TEST_P(BankCheckTest, FindsWhatARunWouldLoseAndTouchesNothing) {
 // The check counts the questions a run indexes: a run refuses more questions than that.
 TEST_P(BankCheckTest, CountsTheQuestionsARunFinds) {
   const BankCase& c = GetParam();
-  if (c.status > 1) GTEST_SKIP() << "a bank that a run cannot read";
   write_file_bytes(dir_ / "b.txt", c.bank);
   const ProgramResult check = run({"--check", "b.txt"});
   const auto summary_line = check.output.rfind("b.txt: ");
@@ -158,21 +140,25 @@ TEST_P(BankCheckTest, CountsTheQuestionsARunFinds) {
 INSTANTIATE_TEST_SUITE_P(Banks, BankCheckTest, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Banks a run cannot open end the check with the run's error number.
+// Banks a run cannot open or read end the check with the run's error number.
 TEST(BankCheckErrors, EndWithTheRunsErrorNumber) {
   const std::filesystem::path dir = make_temp_dir();
   std::filesystem::create_directory(dir / "folder");
+  write_file_bytes(dir / "KOVLAB1.DAT", "A\n\nB\n\n");
+  write_file_bytes(dir / "long.txt", "A\n\n" + std::string(32751, 'x') + "\n");
   struct Case {
     std::string name;
     int status;
     std::string errors;
   };
   const std::vector<Case> table = {
+      {"long.txt", 15, "vornex: long.txt:3: Error 15: a line is longer than 32,750 bytes"},
       {"missing.txt", 53, "vornex: missing.txt: Error 53: the file cannot be found"},
       {"folder", 75, "vornex: folder: Error 75: access denied"},
       {"no/such/folder.txt", 76, "vornex: no/such/folder.txt: Error 76: a folder in the path"},
       {"b*.txt", 64, "vornex: b*.txt: Error 64: the name holds * or ?"},
       {"NULL:", 54, "vornex: NULL:: Error 54: a device, not a file"},
+      {"KOVLAB1.DAT", 70, "vornex: KOVLAB1.DAT: Error 70: the file is in use, or is one of"},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
