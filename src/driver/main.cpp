@@ -1,10 +1,32 @@
 // vornex: composes test papers from a question bank. It takes no arguments; --help and
 // --version answer without touching the screen, as Linux users expect, and anything else
 // on the command line is a usage error.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "driver/command_line.h"
 #include "driver/main_flow.h"
 
+namespace {
+
+// Standard input, output and error that the caller closed are opened on /dev/null first,
+// before any file of the run is opened: otherwise a work file would take the number of
+// standard output, and the final screen would be written into it.
+void open_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is taken, which is this one: the lower ones are open.
+    const int opened = ::open("/dev/null", O_RDWR | O_NOCTTY);
+    if (opened >= 0 && opened != fd) ::close(opened);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  open_standard_descriptors();
   const int status = vornex::answer_command_line(argc, argv);
   if (status >= 0) return status;
   return vornex::run_program();
