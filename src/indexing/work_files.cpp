@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "indexing/file_numbers.h"
+#include "platform/name_lookup.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -48,6 +49,14 @@ IndexRecord decode_index_record(const IndexRecordBytes& bytes) {
   return IndexRecord{get(0), get(4)};
 }
 
+namespace {
+
+bool is_work_file_name(std::string_view own) {
+  return own == work_data_file_name || own == work_index_file_name;
+}
+
+}  // namespace
+
 void claim_work_files(int16_t bank_file) {
   claim_current_folder();
   refuse_work_file(bank_file);
@@ -61,13 +70,20 @@ void refuse_work_file(int16_t file_number) {
 }
 
 void refuse_work_file_name(std::string_view name) {
-  const auto slash = name.rfind('/');
-  const std::string_view own = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  if (own != work_data_file_name && own != work_index_file_name) return;
-  if (slash == std::string_view::npos) raise_error(error_permission_denied);
+  // Any folder's: another run may be working there, and would delete the file at its end.
+  if (is_work_file_name(own_part(name))) raise_error(error_permission_denied);
+  // A name that finds its file by letter case, or a link, may still end at one.
   std::error_code error;
-  const std::string folder(slash == 0 ? std::string_view("/") : name.substr(0, slash));
-  if (std::filesystem::equivalent(folder, ".", error)) raise_error(error_permission_denied);
+  if (!holds_nul(name)) {
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::string(name), error);
+    if (!error && is_work_file_name(target.filename().native())) {
+      raise_error(error_permission_denied);
+    }
+  }
+  if (const auto resolved = resolve_ignoring_case(name, false)) {
+    if (is_work_file_name(own_part(*resolved))) raise_error(error_permission_denied);
+  }
 }
 
 int32_t first_free_record(int16_t file_number, std::string_view name, int16_t record_length) {
