@@ -1,14 +1,21 @@
 #include "platform/dos_files.h"
 
+#include "platform/break_flag.h"
 #include "platform/disk_buffers.h"
+#include "platform/job_control.h"
 #include "platform/name_lookup.h"
+#include "platform/run_locks.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace vornex {
@@ -31,18 +38,77 @@ int open_flags(DosAccess access) {
   return O_RDONLY;
 }
 
+// Descriptors open for reading on something other than an ordinary file (a FIFO, a
+// device, a socket), whose reads may wait for as long as the other end likes: the wait is
+// made where a break cuts it short.
+std::vector<int> slow_handles;
+
+bool is_slow(int fd) {
+  return std::find(slow_handles.begin(), slow_handles.end(), fd) != slow_handles.end();
+}
+
+void forget_slow(int fd) {
+  const auto found = std::find(slow_handles.begin(), slow_handles.end(), fd);
+  if (found != slow_handles.end()) slow_handles.erase(found);
+}
+
+// A call cut short by a break: it fails as interrupted, and the break ends the run at the
+// error it raises.
+int cut_short() {
+  errno = EINTR;
+  return fail(dos_error_of_errno(EINTR));
+}
+
+// Waits until `fd` has bytes (or its end) to give: false when a break is asked for first.
+// The signals stay blocked from the look at the flag until ppoll waits, so a break that
+// comes in between still ends the wait. A frame timer that ends it draws the frame.
+bool wait_readable(int fd) {
+  const sigset_t handled = handled_signals();
+  for (;;) {
+    sigset_t outside;
+    sigprocmask(SIG_BLOCK, &handled, &outside);
+    if (break_requested) {
+      sigprocmask(SIG_SETMASK, &outside, nullptr);
+      return false;
+    }
+    pollfd wanted{fd, POLLIN, 0};
+    const int ready = ppoll(&wanted, 1, nullptr, &outside);
+    const int error = errno;
+    sigprocmask(SIG_SETMASK, &outside, nullptr);
+    // Any other failure is left for the read to report.
+    if (ready > 0 || (ready < 0 && error != EINTR && error != EAGAIN)) return true;
+    take_job_control_events();
+    draw_pending_frame();
+  }
+}
+
+// Opens without waiting: a FIFO with no writer yet, or a device that waits for a line,
+// opens at once, and the wait is made by its first read. Only a FIFO or a device opened
+// for reading keeps O_NONBLOCK, for its reads, which wait in wait_readable.
 int open_exactly(const std::string& path, DosAccess access) {
   int fd;
-  do {
+  for (;;) {
     draw_pending_frame();
-    fd = ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+    fd = ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 || errno != EINTR) break;
+    if (break_requested) return cut_short();
+  }
   if (fd < 0) return -1;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
     return -1;
+  }
+  const bool slow = !S_ISREG(st.st_mode) && access == DosAccess::read_only;
+  if (!slow) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (slow) {
+    try {
+      slow_handles.push_back(fd);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
   }
   return fd;
 }
@@ -115,12 +181,180 @@ int dos_create_new(std::string_view name, DosBuffering buffering) {
   return take_handle(fd, name, DosAccess::read_write, buffering);
 }
 
+namespace {
+
+// "Not this run's own": a link, something other than an ordinary file, or another file
+// under an own file's name. Reported as a sharing violation, as DOS reported a file that
+// another program had.
+int not_own() {
+  return fail(dos_sharing_violation);
+}
+
+bool same_identity(const struct stat& st, dev_t device, ino_t inode) {
+  return st.st_dev == device && st.st_ino == inode;
+}
+
+// Whether `name` still names the own file `device`/`inode`, itself and not through a link;
+// false with the failure recorded.
+bool still_own(const std::string& name, dev_t device, ino_t inode) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || !same_identity(st, device, inode)) {
+    not_own();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int dos_create_own(std::string_view name, DosBuffering buffering) {
+  if (holds_nul(name)) return fail(dos_file_not_found);
+  const std::string exact(name);
+  int fd;
+  do {
+    draw_pending_frame();
+    // Never through a link, and never a file that is there already, whatever made it.
+    fd = ::open(exact.c_str(),
+                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EEXIST) return not_own();
+  if (fd < 0) return fail_on_name(errno, name);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !hold_own_file(fd, name, st.st_dev, st.st_ino)) {
+    const int error = errno;
+    ::close(fd);
+    return fail(error == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(error));
+  }
+  return take_handle(fd, name, DosAccess::read_write, buffering);
+}
+
+int dos_open_own(std::string_view name, DosBuffering buffering) {
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (!own_file_identity(name, device, inode)) return fail(dos_file_not_found);
+  const std::string exact(name);
+  const int kept = reopen_kept(name, static_cast<int>(DosAccess::read_write));
+  if (kept >= 0) {
+    if (still_own(exact, device, inode)) return kept;
+    const int code = dos_last_error();
+    dos_close(kept);
+    return fail(code);
+  }
+  // Read and write if the file's permissions allow it, else what they allow.
+  constexpr DosAccess tried[] = {DosAccess::read_write, DosAccess::write_only,
+                                 DosAccess::read_only};
+  int fd = -1;
+  DosAccess access = DosAccess::read_write;
+  for (const DosAccess next : tried) {
+    access = next;
+    do {
+      draw_pending_frame();
+      fd = ::open(exact.c_str(),
+                  open_flags(access) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EACCES) break;
+  }
+  // ELOOP: a link now stands under the name; ENXIO: a FIFO that nobody reads.
+  if (fd < 0 && (errno == ELOOP || errno == ENXIO)) return not_own();
+  if (fd < 0) return fail_on_name(errno, name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !same_identity(st, device, inode)) {
+    ::close(fd);
+    return not_own();
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return take_handle(fd, name, access,
+                     access == DosAccess::read_only ? DosBuffering::until_close : buffering);
+}
+
+bool dos_is_own(std::string_view name) {
+  dev_t device = 0;
+  ino_t inode = 0;
+  return own_file_identity(name, device, inode);
+}
+
+bool dos_delete_own(std::string_view name) {
+  dev_t device = 0;
+  ino_t inode = 0;
+  if (!own_file_identity(name, device, inode)) {
+    fail(dos_file_not_found);
+    return false;
+  }
+  const std::string exact(name);
+  if (!still_own(exact, device, inode)) return false;
+  if (!release_file(device, inode)) {
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
+  if (::unlink(exact.c_str()) != 0) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  if (!forget_own_file(name)) {
+    fail(dos_error_of_errno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool dos_delete_left_over(std::string_view name) {
+  if (holds_nul(name)) {
+    fail(dos_file_not_found);
+    return false;
+  }
+  const std::string exact(name);
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) != 0) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
+    if ((st.st_mode & 0222) == 0) {
+      fail(dos_access_denied);
+      return false;
+    }
+    // A file that another run holds is that run's live work file. One that cannot be
+    // opened to look is not this user's, and the folder decides whether it may go.
+    const int fd = ::open(exact.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) {
+      struct stat opened {};
+      const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, st.st_dev, st.st_ino);
+      const bool held = same && locked_elsewhere(fd);
+      ::close(fd);
+      if (!same || held) {
+        not_own();
+        return false;
+      }
+    }
+    if (!release_file(st.st_dev, st.st_ino)) {
+      fail(dos_error_of_errno(errno));
+      return false;
+    }
+  } else if (!S_ISLNK(st.st_mode)) {
+    // A FIFO, a device, a socket or a folder under a work file's name is nobody's work file.
+    not_own();
+    return false;
+  }
+  // A link goes itself; what it points to is never touched.
+  if (::unlink(exact.c_str()) != 0) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  return true;
+}
+
 bool dos_close(int handle) {
   if (Channel* const channel = buffered_channel(handle)) {
     if (close_buffered(*channel)) return true;
     fail(dos_error_of_errno(errno));
     return false;
   }
+  forget_slow(handle);
   // After EINTR the descriptor is released all the same on Linux: no retry.
   if (::close(handle) == 0 || errno == EINTR) return true;
   fail(dos_error_of_errno(errno));
@@ -132,11 +366,20 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
   ssize_t count;
   if (Channel* const channel = buffered_channel(handle)) {
     count = buffered_read(*channel, destination.data(), destination.size());
+  } else if (is_slow(handle)) {
+    for (;;) {
+      if (!wait_readable(handle)) return cut_short();
+      count = ::read(handle, destination.data(), destination.size());
+      // Another reader of the FIFO may have taken the bytes that were there.
+      if (count >= 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    }
   } else {
-    do {
+    for (;;) {
       draw_pending_frame();
       count = ::read(handle, destination.data(), destination.size());
-    } while (count < 0 && errno == EINTR);
+      if (count >= 0 || errno != EINTR) break;
+      if (break_requested) return cut_short();
+    }
   }
   if (count < 0) return fail(dos_error_of_errno(errno));
   return count;

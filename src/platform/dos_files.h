@@ -45,6 +45,28 @@ int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::unt
 // Creates a new empty file under the name as given and opens it read/write; fails with
 // "file exists" (DOS code 80) when a file of that name is there, which it leaves alone.
 int dos_create_new(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
+
+// The run's own files (the work files), which only this run may have made or changed.
+// Creates `name` as a new file of the run's own, opened read/write: exclusively and never
+// through a link, so it fails with "sharing violation" when anything at all is under that
+// name (a file, a link to anywhere, a FIFO); another run holding its lock gives "lock
+// violation".
+int dos_create_own(std::string_view name, DosBuffering buffering);
+// Opens again the file that this run created as `name`: read/write if its permissions
+// allow, else as they allow; never through a link, and only while the name still names
+// that very file (the same device and inode, an ordinary file), else "sharing violation";
+// "file not found" when nothing is there.
+int dos_open_own(std::string_view name, DosBuffering buffering);
+// Whether this run created `name` with dos_create_own (and has not deleted it).
+bool dos_is_own(std::string_view name);
+// Deletes the file that this run created as `name`, only while the name still names it.
+bool dos_delete_own(std::string_view name);
+// Deletes what an earlier run left under `name` (its exact spelling): an ordinary file
+// that no other run holds locked, or a link itself, never its target. A live run's file,
+// or anything else under the name (a FIFO, a device, a folder), gives "sharing violation"
+// and stays.
+bool dos_delete_left_over(std::string_view name);
+
 bool dos_close(int handle);
 // Writes out every buffer and closes every kept handle; false at a failure.
 bool dos_release_buffers();

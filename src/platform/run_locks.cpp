@@ -30,9 +30,20 @@ dev_t folder_device = 0;
 ino_t folder_inode = 0;
 std::vector<HeldLock> held_files;
 
-// File systems without flock (some network mounts) are used as they are.
+// Own files of the run: the work files it created, by their names.
+struct OwnFile {
+  std::string name;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int fd = -1;  // the lock's descriptor; -1 where the file system has no locks
+};
+std::vector<OwnFile> own_files;
+
+// A file system without flock (some network and FUSE mounts), or a descriptor that cannot
+// carry an fcntl write lock (a folder, a file open for reading).
 bool locks_unsupported(int err) {
-  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL;
+  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL || err == ENOSYS ||
+         err == EBADF;
 }
 
 bool waiting_allowed = false;
@@ -42,12 +53,43 @@ bool waited = false;  // the last lock taken was waited for
 // How often a waiting run tries the lock again; between tries a break request is seen.
 constexpr long retry_interval_ns = 20'000'000;
 
-bool try_lock(int fd) {
+enum class Lock { taken, held_elsewhere, unsupported, failed };
+
+// An fcntl write lock on the whole file, owned by the open file (not the process), so
+// that closing another descriptor of the same file keeps it.
+Lock take_fcntl_lock(int fd) {
+#ifdef F_OFD_SETLK
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  int result;
+  do {
+    result = ::fcntl(fd, F_OFD_SETLK, &whole);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return Lock::taken;
+  if (errno == EAGAIN || errno == EACCES) return Lock::held_elsewhere;
+  return locks_unsupported(errno) ? Lock::unsupported : Lock::failed;
+#else
+  (void)fd;
+  return Lock::unsupported;
+#endif
+}
+
+Lock try_lock(int fd) {
   int result;
   do {
     result = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
-  return result == 0 || locks_unsupported(errno);
+  if (result == 0) return Lock::taken;
+  if (errno == EWOULDBLOCK) return Lock::held_elsewhere;
+  if (!locks_unsupported(errno)) return Lock::failed;
+  return take_fcntl_lock(fd);
+}
+
+// Whether `result` lets the run go on; errno tells why not.
+bool lock_usable(Lock result) {
+  if (result == Lock::held_elsewhere) errno = EWOULDBLOCK;
+  return result == Lock::taken || result == Lock::unsupported;
 }
 
 // Says on standard error, once a run, what the run waits for. A terminal that shows the
@@ -73,8 +115,9 @@ void say_waiting(std::string_view what) {
 // whenever it comes, ends it within one interval.
 bool take_lock(int fd, std::string_view holder) {
   waited = false;
-  if (try_lock(fd)) return true;
-  if (errno != EWOULDBLOCK || !waiting_allowed) return false;
+  const Lock first = try_lock(fd);
+  if (lock_usable(first)) return true;
+  if (first != Lock::held_elsewhere || !waiting_allowed) return false;
   say_waiting(holder);
   for (;;) {
     if (break_requested) {
@@ -83,11 +126,12 @@ bool take_lock(int fd, std::string_view holder) {
     }
     const timespec pause{0, retry_interval_ns};
     ::nanosleep(&pause, nullptr);
-    if (try_lock(fd)) {
+    const Lock next = try_lock(fd);
+    if (lock_usable(next)) {
       waited = true;
       return true;
     }
-    if (errno != EWOULDBLOCK) return false;
+    if (next != Lock::held_elsewhere) return false;
   }
 }
 
@@ -185,6 +229,80 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
   return true;
 }
 
+bool hold_own_file(int fd, std::string_view name, dev_t device, ino_t inode) {
+  OwnFile own;
+  own.name = std::string(name);
+  own.device = device;
+  own.inode = inode;
+  own.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own.fd < 0) return false;
+  const Lock result = try_lock(own.fd);
+  if (result != Lock::taken) {
+    const int error = errno;
+    ::close(own.fd);
+    own.fd = -1;
+    errno = error;
+    if (!lock_usable(result)) return false;
+  }
+  if (!forget_own_file(name)) {
+    const int error = errno;
+    if (own.fd >= 0) ::close(own.fd);
+    errno = error;
+    return false;
+  }
+  try {
+    own_files.push_back(std::move(own));
+  } catch (...) {
+    if (own.fd >= 0) ::close(own.fd);
+    throw;
+  }
+  return true;
+}
+
+bool own_file_identity(std::string_view name, dev_t& device, ino_t& inode) {
+  for (const OwnFile& own : own_files) {
+    if (own.name == name) {
+      device = own.device;
+      inode = own.inode;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool forget_own_file(std::string_view name) {
+  for (auto own = own_files.begin(); own != own_files.end(); ++own) {
+    if (own->name == name) {
+      const int fd = own->fd;
+      own_files.erase(own);
+      // The descriptor shares the open file that the run wrote through: its close is
+      // checked as every close of a file open for writing is.
+      return fd < 0 || close_checked(fd);
+    }
+  }
+  return true;
+}
+
+bool locked_elsewhere(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  if (errno == EWOULDBLOCK) return true;
+#ifdef F_OFD_GETLK
+  // Without flock, as the file's own run locks it: would a write lock be refused?
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &whole) == 0) return whole.l_type != F_UNLCK;
+#endif
+  return false;
+}
+
 bool sync_locked_files() {
   for (HeldLock& held : held_files) {
     if (!sync_fd(held.fd)) return false;
@@ -206,6 +324,13 @@ bool release_run_locks() {
     }
   }
   held_files.clear();
+  for (const OwnFile& own : own_files) {
+    if (own.fd >= 0 && !close_checked(own.fd) && closed) {
+      closed = false;
+      error = errno;
+    }
+  }
+  own_files.clear();
   if (folder_fd >= 0) ::close(folder_fd);  // read-only: nothing to lose
   folder_fd = -1;
   if (!closed) errno = error;

@@ -1,8 +1,18 @@
 // The locks a run holds until it ends: one on its work folder, so that no second run uses
-// the same work files at the same time, and one on every file it appends to, so that no
-// second run writes into it at once. Both are flock locks on the folder or file itself:
-// every process sees them, whatever path it named the folder or file by, they create no
-// file, and the system drops them when the process ends, however it ends.
+// the same work files at the same time; one on each work file it creates, which a second
+// run finds before it would delete the file as left over; and one on every file it appends
+// to, so that no second run writes into it at once. Each is an flock lock on the folder or
+// file itself or, on a file system without flock, an fcntl lock of the open file (as
+// network file systems carry): every process sees them, whatever path it named the folder
+// or file by, they create no file, and the system drops them when the process ends,
+// however it ends.
+//
+// Where no lock can be had (a folder that may be written but not listed cannot be opened
+// to lock; some file systems have no locks at all) the run goes on without that lock. The
+// work files stay the run's own all the same: they are created only as new files, and a
+// name is taken again only while it still names the file this run created
+// (platform/dos_files.h), so a second run can make the first end with an error, never mix
+// their banks.
 //
 // Calls return false with errno set on failure; EWOULDBLOCK means another process holds
 // the lock.
@@ -33,12 +43,26 @@ bool lock_current_folder();
 // the sync makes the new folder entry lasting too.
 bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view created_as);
 
+// Makes the file that this run has just created as `name` (open as `fd`) one of its own
+// files: known by its device and inode until release_run_locks, and locked on a
+// descriptor of its own where the file system has locks.
+bool hold_own_file(int fd, std::string_view name, dev_t device, ino_t inode);
+// The device and inode of the file this run created as `name`; false when it made none
+// (or has deleted it and called forget_own_file, which drops its lock: false with errno
+// set when that close fails).
+bool own_file_identity(std::string_view name, dev_t& device, ino_t& inode);
+bool forget_own_file(std::string_view name);
+
+// Whether another process holds a lock on the file open as `fd` (any access), which makes
+// it a live run's work file. False when it is free or the file system has no locks.
+bool locked_elsewhere(int fd);
+
 // Puts the data of every locked file on stable storage (fsync), and the folder entries of
 // those this run created.
 bool sync_locked_files();
 
-// Closes the held descriptors, which drops the locks. False with errno set at a failure;
-// all are closed all the same.
+// Closes the held descriptors, which drops the locks, and forgets the run's own files.
+// False with errno set at a failure; all are closed all the same.
 bool release_run_locks();
 
 }  // namespace vornex

@@ -38,11 +38,13 @@ void delete_file_if_present(std::string_view name) {
 }
 
 void delete_work_file(std::string_view name) {
-  if (!dos_delete(name, DosNameMatch::exact)) raise_dos_error();
+  const bool deleted =
+      dos_is_own(name) ? dos_delete_own(name) : dos_delete(name, DosNameMatch::exact);
+  if (!deleted) raise_dos_error();
 }
 
 void delete_work_file_if_present(std::string_view name) {
-  if (!dos_delete(name, DosNameMatch::exact) && dos_last_error() != dos_file_not_found) {
+  if (!dos_delete_left_over(name) && dos_last_error() != dos_file_not_found) {
     raise_dos_error();
   }
 }

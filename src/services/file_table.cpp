@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/dos_files.h"
+#include "services/console.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 
@@ -15,6 +16,8 @@ int16_t error_of_last_dos_call() {
 }
 
 [[noreturn]] void raise_dos_error() {
+  // A call that a break cut short (a wait on a FIFO, say) ends the run as the break does.
+  check_break();
   raise_error(error_of_last_dos_call());
 }
 

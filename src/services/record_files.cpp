@@ -42,26 +42,11 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
 
   // Records files are the program's own work files: their handles and gathered writes
-  // are kept from one open to the next.
-  // They go by their exact names, never by a match regardless of case, so a user's file
-  // whose name differs only in letter case is never taken for one.
-  // A handle kept since the last close is an ordinary file's, at its start already.
-  file.handle = dos_reopen_kept(name, DosAccess::read_write);
-  if (file.handle >= 0) {
-    finish_open(std::move(file));
-    return;
-  }
+  // are kept from one open to the next. Each is created by this run as a new file, under
+  // its exact name, never through a link, and opened again only while the name still
+  // names that file: whatever else another program puts there is refused.
   constexpr DosBuffering kept = DosBuffering::kept;
-  constexpr DosNameMatch exact = DosNameMatch::exact;
-  file.handle = dos_open(name, DosAccess::read_write, kept, exact);
-  if (file.handle < 0 && dos_last_error() == dos_file_not_found) {
-    file.handle = dos_create(name, kept);
-  } else if (file.handle < 0) {
-    file.handle = dos_open(name, DosAccess::write_only, kept, exact);
-    if (file.handle < 0) {
-      file.handle = dos_open(name, DosAccess::read_only, DosBuffering::until_close, exact);
-    }
-  }
+  file.handle = dos_is_own(name) ? dos_open_own(name, kept) : dos_create_own(name, kept);
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
   if (dos_seek(file.handle, 0) < 0) abandon_open_with_dos_error(file);

@@ -79,10 +79,13 @@ bool wait_for(const std::function<bool()>& holds, int timeout_ms = 5000) {
   return true;
 }
 
-// Whether process `pid` sleeps in a read of a pipe (the FIFO bank).
+// Whether process `pid` waits for its FIFO bank: in a read of the pipe, or in the poll
+// that comes before it.
 bool reads_a_pipe(pid_t pid) {
   const fs::path wchan = "/proc/" + std::to_string(pid) + "/wchan";
-  return file_exists(wchan) && read_file_bytes(wchan).find("pipe") != std::string::npos;
+  if (!file_exists(wchan)) return false;
+  const std::string where = read_file_bytes(wchan);
+  return where.find("pipe") != std::string::npos || where.find("poll") != std::string::npos;
 }
 
 // Whether process `pid` has stopped (a SIGSTOP takes effect some time after it is sent; a

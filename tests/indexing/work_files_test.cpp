@@ -12,6 +12,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
+#include "support/file_service_fixture.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
@@ -95,7 +96,7 @@ TEST_F(FirstFreeRecordTest, MissingFileIsCreatedEmpty) {
 }
 
 TEST_F(FirstFreeRecordTest, StrayBytesAfterTheLastWholeRecordAreOverwritten) {
-  write_file_bytes(path("KOVLAB1.IDX"), "ABCDEFGHij");
+  write_own_file(path("KOVLAB1.IDX"), "ABCDEFGHij");
   const int32_t r = first_free_record(1, path("KOVLAB1.IDX"), 8);
   EXPECT_EQ(r, 2);
   EXPECT_TRUE(at_end(1));  // as after reading the file through
@@ -106,7 +107,7 @@ TEST_F(FirstFreeRecordTest, StrayBytesAfterTheLastWholeRecordAreOverwritten) {
 
 TEST_F(FirstFreeRecordTest, MillionRecordFileIsNotReadThrough) {
   // A sparse file: reading it through would take a million reads.
-  write_file_bytes(path("KOVLAB1.DAT"), "");
+  write_own_file(path("KOVLAB1.DAT"), "");
   ASSERT_EQ(truncate(path("KOVLAB1.DAT").c_str(), 1'000'000LL * 80 + 7), 0);
   EXPECT_EQ(first_free_record(1, path("KOVLAB1.DAT"), 80), 1'000'001);
 }
@@ -114,7 +115,7 @@ TEST_F(FirstFreeRecordTest, MillionRecordFileIsNotReadThrough) {
 TEST_F(FirstFreeRecordTest, RecordOffsetPast32BitsIsError63) {
   // 53687091 whole records end 16 bytes before 4 GiB; record 53687092 still starts
   // below it, the one after does not.
-  write_file_bytes(path("KOVLAB1.DAT"), "");
+  write_own_file(path("KOVLAB1.DAT"), "");
   ASSERT_EQ(truncate(path("KOVLAB1.DAT").c_str(), 53687091LL * 80), 0);
   const int32_t r = first_free_record(1, path("KOVLAB1.DAT"), 80);
   EXPECT_EQ(r, 53687092);

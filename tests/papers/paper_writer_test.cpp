@@ -12,6 +12,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
+#include "support/file_service_fixture.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
 
@@ -38,9 +39,9 @@ class PaperWriterTest : public ::testing::Test {
   void SetUp() override {
     open_test_console();
     // Question 1 has two lines, question 2 one line, question 3 none.
-    write_file_bytes(work_data_file_name,
-                     padded("First line of one") + padded("Second line of one   ") + padded("Two"));
-    write_file_bytes(work_index_file_name, index_bytes({{1, 2}, {3, 3}, {4, 3}}));
+    write_own_file(std::string(work_data_file_name),
+                   padded("First line of one") + padded("Second line of one   ") + padded("Two"));
+    write_own_file(std::string(work_index_file_name), index_bytes({{1, 2}, {3, 3}, {4, 3}}));
     size_selection_table(table_, 3);
     table_.slots[1] = 1;
     table_.slots[2] = 2;

@@ -101,7 +101,6 @@ TEST_F(FilesTest, ResumingAnAppendFileLandsWhereReopeningItWould) {
 }
 
 TEST_F(FilesTest, ResumeAppendRefusesAFileNotOpenForAppending) {
-  write_file_bytes(path("records.dat"), "");
   open_records(1, path("records.dat"), 8);
   EXPECT_EQ(raised_by([] { resume_append(1); }), 54);
   close_file(1);

@@ -145,7 +145,7 @@ TEST_F(FilesTest, OnlyTheFirst255CharactersOfANameCount) {
 
 // Without root's override a read-only file gives records read access only.
 TEST_F(FilesTest, ReadOnlyRecordsFileFallsBackToReadAccess) {
-  write_file_bytes(path("w"), "abcd");
+  write_own_file(path("w"), "abcd");
   ::chmod(path("w").c_str(), 0444);
   ::chmod(dir.c_str(), 0755);
   const bool was_root = ::geteuid() == 0;
@@ -200,7 +200,9 @@ TEST_F(FilesTest, CloseAllFilesClosesEveryFile) {
   for (int16_t number : {1, 2, 3}) {
     EXPECT_EQ(raised_by([number] { current_record_number(number); }), 52);
   }
-  open_records(1, path("a"), 8);
+  // The run's own files end with it: its records file is no longer taken as its own.
+  EXPECT_EQ(raised_by([&] { open_records(1, path("a"), 8); }), 70);
+  open_records(1, path("b"), 8);
 }
 
 }  // namespace

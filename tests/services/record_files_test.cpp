@@ -37,7 +37,7 @@ TEST_F(FilesTest, EmptyRecordsFileReadsOneShortRecordOfZeros) {
 }
 
 TEST_F(FilesTest, StrayBytesAfterTheLastRecordReadAsAShortRecord) {
-  write_file_bytes(path("work.idx"), "AAAAAAAABBBBBBBBCCCCCCCCddddd");
+  write_own_file(path("work.idx"), "AAAAAAAABBBBBBBBCCCCCCCCddddd");
   open_records(1, path("work.idx"), 8);
   std::vector<uint8_t> record(8);
   const char* expected[] = {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC"};
@@ -78,7 +78,7 @@ TEST_F(FilesTest, NumberedRecordsAreReadAndWrittenInPlace) {
 }
 
 TEST_F(FilesTest, ReopenedRecordsFileStartsAtCursorZero) {
-  write_file_bytes(path("w"), "12345678");
+  write_own_file(path("w"), "12345678");
   open_records(1, path("w"), 4);
   std::vector<uint8_t> record(4);
   read_record(1, record);
@@ -127,9 +127,52 @@ TEST_F(FilesTest, RecordTransfersCheckModeAndLength) {
   EXPECT_EQ(read_file_bytes(path("w")), "ab");
 }
 
-TEST_F(FilesTest, RecordWriteToAFullDeviceRaises61) {
-  open_records(1, "/dev/full", 4);
-  EXPECT_EQ(raised_by([&] { write_record(1, 1, bytes_of("abcd")); }), 61);
+TEST_F(FilesTest, RecordWritePastTheFileSizeLimitRaises61) {
+  open_records(1, path("w"), 4);
+  const FileSizeLimit limit(6);
+  EXPECT_EQ(raised_by([&] {
+              write_record(1, 1, bytes_of("abcd"));
+              write_record(1, 2, bytes_of("efgh"));
+              write_out_files();
+            }),
+            61);
+}
+
+// Records files are the run's own: anything that is there under the name before the run
+// creates it, a device or a link included, is refused and left as it is.
+TEST_F(FilesTest, RecordsFileThatIsNotTheRunsOwnRaises70) {
+  write_file_bytes(path("target"), "victim");
+  write_file_bytes(path("there"), "earlier");
+  std::filesystem::create_symlink(path("target"), path("link"));
+  std::filesystem::create_symlink(path("nowhere"), path("dangling"));
+  for (const std::string name :
+       {path("there"), path("link"), path("dangling"), std::string("/dev/full")}) {
+    EXPECT_EQ(raised_by([&] { open_records(1, name, 4); }), 70) << name;
+  }
+  EXPECT_EQ(read_file_bytes(path("target")), "victim");
+  EXPECT_EQ(read_file_bytes(path("there")), "earlier");
+  EXPECT_FALSE(file_exists(path("nowhere")));
+}
+
+// Once created, a records file is opened again only while its name still names it.
+TEST_F(FilesTest, RecordsFileReplacedUnderItsNameRaises70) {
+  open_records(1, path("w"), 4);
+  write_record(1, 1, bytes_of("mine"));
+  close_file(1);
+  write_out_files();
+  std::filesystem::rename(path("w"), path("moved"));
+  write_file_bytes(path("w"), "else");
+  EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 4); }), 70);
+  std::filesystem::remove(path("w"));
+  std::filesystem::create_symlink(path("moved"), path("w"));
+  EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 4); }), 70);
+  std::filesystem::remove(path("w"));
+  EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 4); }), 53);
+  std::filesystem::rename(path("moved"), path("w"));
+  open_records(1, path("w"), 4);
+  std::vector<uint8_t> record(4);
+  read_record(1, record);
+  EXPECT_EQ(text_of(record), "mine");
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ std::string written_bytes(const std::string& name) {
   return read_file_bytes(name);
 }
 
+void write_own_file(const std::string& name, std::string_view bytes) {
+  constexpr int16_t maker = 99;
+  open_records(maker, name, 1);
+  close_file(maker);
+  write_out_files();
+  write_file_bytes(name, std::string(bytes));
+}
+
 void FilesTest::SetUp() {
   reset_error_state();
   install_error_trap(+[] {});

@@ -22,6 +22,10 @@ std::string text_of(const std::vector<uint8_t>& bytes);
 // A file as the disk holds it once the gathered writes of closed files are out.
 std::string written_bytes(const std::string& name);
 
+// Makes `name` a records file of the run's own holding `bytes`, as if this run had
+// created and written it: records files are only ever the run's own work files.
+void write_own_file(const std::string& name, std::string_view bytes);
+
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override;
