@@ -29,9 +29,42 @@ void give_terminal_back() {
   leave_raw_mode();
 }
 
-// Should the run ever reach std::terminate, the user gets the terminal back first.
+// Whether the screen and keyboard were had: before, no memory is "Program too big".
+bool started = false;
+
+void write_quietly(int fd, const char* text, std::size_t size) {
+  [[maybe_unused]] const auto written = write(fd, text, size);
+}
+
+// Whether std::terminate came from running out of memory: a throw that found no memory for
+// its exception (no exception in flight then, or the bad_alloc being handled).
+bool out_of_memory_at_terminate() {
+  const std::exception_ptr in_flight = std::current_exception();
+  if (!in_flight) return true;
+  try {
+    std::rethrow_exception(in_flight);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+// Should the run ever reach std::terminate, the user gets the terminal back first. Memory
+// that ran out ends the run as such an end does elsewhere, with one line and no memory
+// needed for it.
 [[noreturn]] void end_on_terminate() {
   give_terminal_back();
+  if (out_of_memory_at_terminate()) {
+    if (!started) {
+      static constexpr char text[] = "Program too big";
+      write_quietly(STDOUT_FILENO, text, sizeof text - 1);
+      _exit(1);
+    }
+    static constexpr char text[] = "vornex: out of memory (Error 7)\n";
+    write_quietly(STDERR_FILENO, text, sizeof text - 1);
+    _exit(7);
+  }
   std::abort();
 }
 
@@ -84,6 +117,7 @@ int run_program() {
       const ScreenSize size = open_display();
       open_keyboard(STDIN_FILENO, keyboard_is_terminal());
       open_console(size.rows, size.cols);
+      started = true;
     } catch (const std::bad_alloc&) {
       give_terminal_back();
       static constexpr char text[] = "Program too big";
