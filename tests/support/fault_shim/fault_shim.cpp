@@ -5,7 +5,10 @@
 //   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync),
 //                       fallocate (as a file system that cannot reserve blocks), or
 //                       new: the NTH allocation by operator new and every one after it
-//                       fail (std::bad_alloc), as when memory runs out
+//                       fail (std::bad_alloc), as when memory runs out; flock: every
+//                       flock from the NTH on fails, as on a file system without flock;
+//                       locks: every flock and every fcntl lock call from the NTH on
+//                       fail, as on a file system without any locks
 //   VORNEX_FAULT_FILE   the calls counted are those on files whose path ends with this
 //                       text; empty: every ordinary file (for close and write, only those
 //                       open for writing) and, for fsync, every folder too
@@ -15,12 +18,25 @@
 //                       failed one " failed" after it
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
+//
+// Another program's doing, at the moment the run creates or reopens a file:
+//
+//   VORNEX_PLANT_FILE    the file's own name (the last part of the path the program opens)
+//   VORNEX_PLANT_KIND    what is put under that name just before the program's open that
+//                        creates it (O_CREAT): "symlink" (to VORNEX_PLANT_TARGET), "hardlink"
+//                        (a second name of VORNEX_PLANT_TARGET) or "fifo"; or, just before
+//                        its first open of that name without O_CREAT, "replace": the file is
+//                        removed and a hard link to VORNEX_PLANT_TARGET takes its name
+//   VORNEX_PLANT_TARGET  the other file
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +44,7 @@
 
 namespace {
 
-enum class Call { close, write, fsync, fallocate };
+enum class Call { close, write, fsync, fallocate, flock, fcntl_lock };
 
 template <typename F>
 F real(const char* name) {
@@ -59,6 +75,10 @@ bool chosen_call(Call call) {
       return std::strcmp(name, "fsync") == 0;
     case Call::fallocate:
       return std::strcmp(name, "fallocate") == 0;
+    case Call::flock:
+      return std::strcmp(name, "flock") == 0 || std::strcmp(name, "locks") == 0;
+    case Call::fcntl_lock:
+      return std::strcmp(name, "locks") == 0;
   }
   return false;
 }
@@ -113,9 +133,119 @@ int fault_errno() {
   return n > 0 ? n : EIO;
 }
 
+// Lock calls fail from the NTH on, on any descriptor.
+long lock_calls = 0;
+bool lock_fails_now(Call call) {
+  if (!chosen_call(call)) return false;
+  const long first = std::atol(setting("VORNEX_FAULT_NTH"));
+  return first > 0 && ++lock_calls >= first;
+}
+
+bool is_lock_command(int command) {
+  return command == F_SETLK || command == F_SETLKW || command == F_GETLK
+#ifdef F_OFD_SETLK
+         || command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK
+#endif
+      ;
+}
+
+using open_fn = int (*)(const char*, int, ...);
+using fcntl_fn = int (*)(int, int, ...);
+using flock_fn = int (*)(int, int);
+
+// Whether `path`'s last part is the planted file's name.
+bool names_planted_file(const char* path) {
+  const char* own = setting("VORNEX_PLANT_FILE");
+  if (*own == '\0') return false;
+  const char* slash = std::strrchr(path, '/');
+  return std::strcmp(slash == nullptr ? path : slash + 1, own) == 0;
+}
+
+bool replaced = false;
+
+void plant_before_open(const char* path, int flags) {
+  if (!names_planted_file(path)) return;
+  const char* kind = setting("VORNEX_PLANT_KIND");
+  const char* target = setting("VORNEX_PLANT_TARGET");
+  const int saved = errno;
+  if ((flags & O_CREAT) != 0) {
+    if (std::strcmp(kind, "symlink") == 0) ::symlink(target, path);
+    if (std::strcmp(kind, "hardlink") == 0) ::link(target, path);
+    if (std::strcmp(kind, "fifo") == 0) ::mkfifo(path, 0666);
+  } else if (std::strcmp(kind, "replace") == 0 && !replaced) {
+    replaced = true;
+    ::unlink(path);
+    ::link(target, path);
+  }
+  errno = saved;
+}
+
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...) {
+  static const open_fn real_open = real<open_fn>("open");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  plant_before_open(path, flags);
+  return real_open(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  static const open_fn real_open64 = real<open_fn>("open64");
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  plant_before_open(path, flags);
+  return real_open64(path, flags, mode);
+}
+
+int flock(int fd, int operation) {
+  static const flock_fn real_flock = real<flock_fn>("flock");
+  if (lock_fails_now(Call::flock)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_flock(fd, operation);
+}
+
+// fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized
+// value it was given.
+int fcntl(int fd, int command, ...) {
+  static const fcntl_fn real_fcntl = real<fcntl_fn>("fcntl");
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_fcntl(fd, command, argument);
+}
+
+int fcntl64(int fd, int command, ...) {
+  static const fcntl_fn real_fcntl64 = real<fcntl_fn>("fcntl64");
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_fcntl64(fd, command, argument);
+}
 
 int close(int fd) {
   static const close_fn real_close = real<close_fn>("close");
