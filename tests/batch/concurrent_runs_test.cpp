@@ -111,10 +111,12 @@ class ConcurrentRunsTest : public ::testing::Test {
   fs::path at(const std::string& name) const { return dir_ / name; }
 
   // Starts the first run on a FIFO bank and feeds it one question; returns once it reads
-  // the FIFO again, with the work folder's lock taken and its work files on disk.
-  void start_first_on_fifo(const fs::path& folder) {
-    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
-    ProgramRun r;
+  // the FIFO again, with the work folder's lock taken and its work files on disk. `how`
+  // gives the program, its arguments and the environment, when they are not the usual.
+  void start_first_on_fifo(const fs::path& folder, const ProgramRun& how = {}) {
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((folder / "fifo").c_str(), 0666), 0);
+    ProgramRun r = how;
     r.directory = folder;
     r.input = "fifo\n1\n3\nout1.txt\n";
     start_program(first_, r);
@@ -371,6 +373,135 @@ const NameCase name_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(WorkFiles, WorkFileNames, ::testing::ValuesIn(name_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every question line of `papers` is one of `own`: no line of another bank.
+void expect_lines_of(const std::string& papers, const std::set<std::string>& own,
+                     const std::string& which) {
+  for (const std::string& line : question_lines_of(papers)) {
+    EXPECT_TRUE(own.count(line)) << which << " holds a line of another bank: " << line;
+  }
+}
+
+const std::set<std::string> second_bank_lines = {padded80("B one"), padded80("B two")};
+
+// Where the folder cannot be locked (flock refused as on a network or FUSE file system, a
+// folder of mode 0333 that cannot be opened to lock, or no locks at all), two runs with
+// different banks in the same folder at once. Where the work files can still be locked,
+// the second run finds the first's work files held and ends with 70, touching nothing;
+// with no lock anywhere, the second may take the folder, and the first then ends with an
+// error where it finds its work files gone: never a status 0 with the other bank's lines.
+struct UnlockedCase {
+  const char* name;
+  std::vector<std::string> environment;
+  bool as_nobody_in_0333;
+  bool work_files_lock;  // the work files can still be locked
+};
+
+void PrintTo(const UnlockedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnlockedFolder : public ConcurrentRunsTest,
+                       public ::testing::WithParamInterface<UnlockedCase> {};
+
+TEST_P(UnlockedFolder, TwoRunsNeverMixTheirBanks) {
+  const UnlockedCase& c = GetParam();
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  write_file_bytes(dir_ / "bank2.txt", "B one\r\n\r\nB two\r\n\r\n\r\n");
+  ProgramRun how;
+  how.environment = c.environment;
+  if (c.as_nobody_in_0333) {
+    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
+    if (!file_exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv";
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "bank2.txt", fs::perms::all);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    how.program = "/usr/bin/setpriv";
+    how.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", VORNEX_BINARY};
+    ::chmod(folder.c_str(), 0333);
+  }
+  ASSERT_NO_FATAL_FAILURE(start_first_on_fifo(folder, how));
+  const std::map<std::string, std::string> before = files_in(folder);
+
+  ProgramRun second = how;
+  second.directory = folder;
+  second.input = (dir_ / "bank2.txt").string() + "\n1\n2\nout2.txt\n";
+  const ProgramResult r2 = run_program(second);
+  if (c.work_files_lock) {
+    EXPECT_EQ(r2.exit_status, 70) << r2.output;
+    EXPECT_EQ(files_in(folder), before);
+  }
+
+  const ProgramResult first = release_first();
+  ::chmod(folder.c_str(), 0755);
+  if (c.work_files_lock) {
+    EXPECT_EQ(first.exit_status, 0) << first.output;
+  } else {
+    // The second took the folder: it ends as it would alone, the first with an error
+    // (53: its work index file is gone when it counts its questions).
+    EXPECT_EQ(r2.exit_status, 0) << r2.output;
+    EXPECT_EQ(first.exit_status, 53) << first.output;
+  }
+  if (file_exists(folder / "out1.txt")) {
+    expect_lines_of(read_file_bytes(folder / "out1.txt"), first_bank_lines, "out1.txt");
+  }
+  if (file_exists(folder / "out2.txt")) {
+    expect_lines_of(read_file_bytes(folder / "out2.txt"), second_bank_lines, "out2.txt");
+  }
+  if (first.exit_status == 0) {
+    EXPECT_EQ(question_lines_of(read_file_bytes(folder / "out1.txt")).size(), 3u);
+  }
+}
+
+const UnlockedCase unlocked_cases[] = {
+    {"FlockFailsWithEnolck",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+      "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)},
+     false,
+     true},
+    {"FlockFailsWithEopnotsupp",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+      "VORNEX_FAULT_ERRNO=" + std::to_string(EOPNOTSUPP)},
+     false,
+     true},
+    {"NoLocksAtAll",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=locks", "VORNEX_FAULT_NTH=1",
+      "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)},
+     false,
+     false},
+    {"FolderOfMode0333AsNobody", {}, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, UnlockedFolder, ::testing::ValuesIn(unlocked_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An output named as another folder's work file, while a run works there: refused with 70
+// before anything is written, and the run in that folder ends with its papers whole.
+TEST_F(ConcurrentRunsTest, OutputNamedAsAnotherFoldersWorkFileGets70) {
+  const fs::path a = dir_ / "a";
+  const fs::path b = dir_ / "b";
+  fs::create_directory(a);
+  fs::create_directory(b);
+  write_file_bytes(a / "bank.txt", "B one\r\n\r\nB two\r\n\r\n\r\n");
+  ASSERT_NO_FATAL_FAILURE(start_first_on_fifo(b));
+  const std::map<std::string, std::string> before = files_in(b);
+  for (const char* output : {"../b/KOVLAB1.DAT", "../b/KOVLAB1.IDX", "../b/kovlab1.dat"}) {
+    ProgramRun second;
+    second.directory = a;
+    second.input = std::string("bank.txt\n1\n2\n") + output + "\n";
+    const ProgramResult r2 = run_program(second);
+    EXPECT_EQ(r2.exit_status, 70) << output << "\n" << r2.output;
+    EXPECT_NE(r2.output.find(trap_70), std::string::npos) << r2.output;
+    EXPECT_EQ(files_in(b), before) << output;
+  }
+  const ProgramResult first = release_first();
+  EXPECT_EQ(first.exit_status, 0) << first.output;
+  const std::vector<std::string> lines = question_lines_of(read_file_bytes(b / "out1.txt"));
+  EXPECT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) EXPECT_TRUE(first_bank_lines.count(line)) << line;
+  EXPECT_FALSE(file_exists(b / "KOVLAB1.DAT"));
+}
 
 }  // namespace
 }  // namespace vornex
