@@ -95,5 +95,38 @@ TEST_F(BlockedScreen, HeldFramesAreDrawnWhileTheBankKeepsTheProgramWaiting) {
   expect_terminal_given_back(s);
 }
 
+// Ctrl+C while the program waits on the bank, before any writer and while a writer says
+// nothing: the run ends at once with 130 and the terminal as it was.
+struct CtrlCDuringAWait : BlockedScreen, ::testing::WithParamInterface<bool> {};
+
+TEST_P(CtrlCDuringAWait, EndsTheRunAndGivesTheTerminalBack) {
+  const bool silent_writer = GetParam();
+  const std::filesystem::path fifo = dir / "bank.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  PtyStart start;
+  start.directory = dir;
+  start_pty_session(s, start);
+  ASSERT_TRUE(wait_row_equals(s, 3, bank_prompt)) << screen_text(s);
+  send_keys(s, "bank.fifo\r");
+  ASSERT_TRUE(wait_until(s, [&] { return !s.cursor_visible; }));
+  if (silent_writer) {
+    for (int tries = 0; writer < 0 && tries < 500; ++tries) {
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) pump_output(s, 10);
+    }
+    ASSERT_GE(writer, 0) << "the program never opened the bank";
+  }
+  pump_output(s, 100);
+  send_keys(s, "\x03");
+  const PtyExit e = wait_exit(s, 1000);
+  ASSERT_TRUE(e.ended) << "Ctrl+C did not end the wait";
+  EXPECT_EQ(e.exit_status, 130);
+  expect_terminal_given_back(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CtrlCDuringAWait, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "SilentWriter" : "NoWriter");
+});
+
 }  // namespace
 }  // namespace vornex
