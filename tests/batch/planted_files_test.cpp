@@ -78,7 +78,9 @@ TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
   EXPECT_FALSE(file_exists(missing_));
   // A file given the work file's name after the run made it is left there.
-  if (std::string(c.kind) == "replace") EXPECT_EQ(read_file_bytes(dir_ / c.file), victim_bytes);
+  if (std::string(c.kind) == "replace") {
+    EXPECT_EQ(read_file_bytes(dir_ / c.file), victim_bytes);
+  }
   // Papers written before the refusal can only hold the run's own bank.
   if (file_exists(dir_ / "out.txt")) {
     EXPECT_EQ(read_file_bytes(dir_ / "out.txt").find("victim"), std::string::npos);

@@ -128,7 +128,9 @@ TEST(MemoryLimit, NeverAborts) {
     ASSERT_EQ(r.signal, 0) << "ulimit -v " << kib << "\n" << r.output << r.errors;
     const int s = r.exit_status;
     EXPECT_TRUE(s == 0 || s == 1 || s == 7 || s == 127) << "ulimit -v " << kib << ": " << s;
-    if (s == 1) EXPECT_EQ(r.output, "Program too big") << kib;
+    if (s == 1) {
+      EXPECT_EQ(r.output, "Program too big") << kib;
+    }
     if (s == 7) {
       const bool said = r.errors == "vornex: out of memory (Error 7)\n" ||
                         r.output.find("Error No. is: 7") != std::string::npos;

@@ -145,7 +145,7 @@ TEST_F(FilesTest, RecordsFileThatIsNotTheRunsOwnRaises70) {
   write_file_bytes(path("there"), "earlier");
   std::filesystem::create_symlink(path("target"), path("link"));
   std::filesystem::create_symlink(path("nowhere"), path("dangling"));
-  for (const std::string name :
+  for (const std::string& name :
        {path("there"), path("link"), path("dangling"), std::string("/dev/full")}) {
     EXPECT_EQ(raised_by([&] { open_records(1, name, 4); }), 70) << name;
   }
