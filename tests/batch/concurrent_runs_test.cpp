@@ -254,8 +254,8 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
 }
 
 // A folder that its user may write but not list cannot be opened to be locked: the run
-// goes on there unlocked, as runs did before there were locks.
-TEST_F(ConcurrentRunsTest, FolderThatCannotBeListedIsUsedUnlocked) {
+// goes on there with only its work files locked (UnlockedFolder below has two runs there).
+TEST_F(ConcurrentRunsTest, FolderThatCannotBeListedIsUsedWithItsWorkFilesLocked) {
   if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
   const fs::path folder = dir_ / "unlisted";
   fs::create_directory(folder);
@@ -456,17 +456,20 @@ TEST_P(UnlockedFolder, TwoRunsNeverMixTheirBanks) {
 
 const UnlockedCase unlocked_cases[] = {
     {"FlockFailsWithEnolck",
-     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+      "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
       "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)},
      false,
      true},
     {"FlockFailsWithEopnotsupp",
-     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+      "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
       "VORNEX_FAULT_ERRNO=" + std::to_string(EOPNOTSUPP)},
      false,
      true},
     {"NoLocksAtAll",
-     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "VORNEX_FAULT_CALL=locks", "VORNEX_FAULT_NTH=1",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+      "VORNEX_FAULT_CALL=locks", "VORNEX_FAULT_NTH=1",
       "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)},
      false,
      false},

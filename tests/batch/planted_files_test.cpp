@@ -63,7 +63,8 @@ TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
   r.directory = dir_;
   r.input = "bank.txt\n1\n2\nout.txt\n";
   r.timeout_ms = 5000;
-  r.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM, std::string("VORNEX_PLANT_FILE=") + c.file,
+  r.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                   std::string("VORNEX_PLANT_FILE=") + c.file,
                    std::string("VORNEX_PLANT_KIND=") + c.kind,
                    "VORNEX_PLANT_TARGET=" + (c.target_exists ? victim_ : missing_).string()};
   const ProgramResult result = run_program(r);
