@@ -40,8 +40,9 @@ IndexRecord decode_index_record(const IndexRecordBytes& bytes);
 void claim_work_files(int16_t bank_file);
 
 // Error 70 when the open file `file_number` is one of the work files (by device and
-// inode, whatever name found it), or when `name` names one in the current folder, whether
-// or not it exists yet: such a file would be deleted at the normal end.
+// inode, whatever name found it), or when `name`'s last part is a work file's name, in any
+// folder and whether or not it exists yet (or it reaches such a file by letter case or
+// through links): the run working there would delete the file at its normal end.
 void refuse_work_file(int16_t file_number);
 void refuse_work_file_name(std::string_view name);
 

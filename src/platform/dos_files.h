@@ -4,6 +4,10 @@
 // Every call returns -1 (or false) on failure and leaves the DOS extended error code of
 // the failure for dos_last_error() (platform/dos_errors.h), as DOS did. A name finds its
 // file as platform/name_lookup.h says. Find first and find next are in platform/dos_find.h.
+//
+// Nothing waits where a break cannot end it: files are opened without waiting (a FIFO with
+// no writer yet opens at once), and a read of a FIFO or a device waits in ppoll, which a
+// break signal always cuts short. A call that a break cut short fails as interrupted.
 #pragma once
 
 #include <sys/types.h>
