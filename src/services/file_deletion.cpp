@@ -44,7 +44,8 @@ void delete_work_file(std::string_view name) {
 }
 
 void delete_work_file_if_present(std::string_view name) {
-  if (!dos_delete_left_over(name) && dos_last_error() != dos_file_not_found) {
+  const bool deleted = dos_is_own(name) ? dos_delete_own(name) : dos_delete_left_over(name);
+  if (!deleted && dos_last_error() != dos_file_not_found) {
     raise_dos_error();
   }
 }
