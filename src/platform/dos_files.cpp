@@ -309,28 +309,39 @@ bool dos_delete_left_over(std::string_view name) {
   }
   const std::string exact(name);
   struct stat st {};
-  if (::lstat(exact.c_str(), &st) != 0) {
-    fail_on_name(errno, name);
-    return false;
-  }
-  if (S_ISREG(st.st_mode)) {
+  for (;;) {
+    if (::lstat(exact.c_str(), &st) != 0) {
+      fail_on_name(errno, name);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) break;
     if ((st.st_mode & 0222) == 0) {
       fail(dos_access_denied);
       return false;
     }
-    // A file that another run holds is that run's live work file. One that cannot be
-    // opened to look is not this user's, and the folder decides whether it may go.
+    // A file that another run holds is that run's live work file: waited for under
+    // --wait, and looked at again once free, else refused. One that cannot be opened to
+    // look is not this user's, and the folder decides whether it may go.
     const int fd = ::open(exact.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0) {
-      struct stat opened {};
-      const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, st.st_dev, st.st_ino);
-      const bool held = same && locked_elsewhere(fd);
+    if (fd < 0) break;
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, st.st_dev, st.st_ino);
+    if (same && !locked_elsewhere(fd)) {
       ::close(fd);
-      if (!same || held) {
-        not_own();
-        return false;
-      }
+      break;
     }
+    const bool freed = same && wait_until_unlocked(fd);
+    const int error = errno;
+    ::close(fd);
+    if (freed) continue;
+    if (same && error == EINTR) {
+      cut_short();
+    } else {
+      not_own();
+    }
+    return false;
+  }
+  if (S_ISREG(st.st_mode)) {
     if (!release_file(st.st_dev, st.st_ino)) {
       fail(dos_error_of_errno(errno));
       return false;

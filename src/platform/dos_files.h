@@ -66,9 +66,9 @@ bool dos_is_own(std::string_view name);
 // Deletes the file that this run created as `name`, only while the name still names it.
 bool dos_delete_own(std::string_view name);
 // Deletes what an earlier run left under `name` (its exact spelling): an ordinary file
-// that no other run holds locked, or a link itself, never its target. A live run's file,
-// or anything else under the name (a FIFO, a device, a folder), gives "sharing violation"
-// and stays.
+// that no other run holds locked, or a link itself, never its target. A live run's file
+// (waited for, when the run's locks wait: platform/run_locks.h), or anything else under
+// the name (a FIFO, a device, a folder), gives "sharing violation" and stays.
 bool dos_delete_left_over(std::string_view name);
 
 bool dos_close(int handle);

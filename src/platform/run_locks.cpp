@@ -303,6 +303,23 @@ bool locked_elsewhere(int fd) {
   return false;
 }
 
+bool wait_until_unlocked(int fd) {
+  if (!waiting_allowed) {
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  say_waiting("another run is working in this folder");
+  while (locked_elsewhere(fd)) {
+    if (break_requested) {
+      errno = EINTR;
+      return false;
+    }
+    const timespec pause{0, retry_interval_ns};
+    ::nanosleep(&pause, nullptr);
+  }
+  return true;
+}
+
 bool sync_locked_files() {
   for (HeldLock& held : held_files) {
     if (!sync_fd(held.fd)) return false;

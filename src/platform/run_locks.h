@@ -56,6 +56,10 @@ bool forget_own_file(std::string_view name);
 // Whether another process holds a lock on the file open as `fd` (any access), which makes
 // it a live run's work file. False when it is free or the file system has no locks.
 bool locked_elsewhere(int fd);
+// With waits allowed (wait_for_locks), waits until no other process holds a lock on the
+// file open as `fd`, said once as every wait of the run is: true once it is free, false
+// with EINTR at a break. Without, false at once with EWOULDBLOCK.
+bool wait_until_unlocked(int fd);
 
 // Puts the data of every locked file on stable storage (fsync), and the folder entries of
 // those this run created.

@@ -506,5 +506,34 @@ TEST_F(ConcurrentRunsTest, OutputNamedAsAnotherFoldersWorkFileGets70) {
   EXPECT_FALSE(file_exists(b / "KOVLAB1.DAT"));
 }
 
+// With --wait, where only the work files can be locked (flock refused), a second run waits
+// for the first's work files instead of ending with 70, and then makes papers of its own
+// bank.
+TEST_F(ConcurrentRunsTest, WaitWhereOnlyTheWorkFilesLock) {
+  write_file_bytes(at("bank2.txt"), "B one\r\n\r\nB two\r\n\r\n\r\n");
+  ProgramRun how;
+  how.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                     "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+                     "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)};
+  ASSERT_NO_FATAL_FAILURE(start_first_on_fifo(dir_, how));
+  ProgramRun second = how;
+  second.arguments = {"--wait"};
+  second.directory = dir_;
+  second.input = "bank2.txt\n1\n2\nout2.txt\n";
+  RunningProgram waiting;
+  start_program(waiting, second);
+  write_input(waiting, "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(file_exists(at("out2.txt"))) << "the second run did not wait";
+  const ProgramResult first = release_first();
+  const ProgramResult r2 = finish_program(waiting);
+  EXPECT_EQ(first.exit_status, 0) << first.output;
+  EXPECT_EQ(r2.exit_status, 0) << r2.output << r2.errors;
+  EXPECT_NE(r2.errors.find("waiting for it to end"), std::string::npos) << r2.errors;
+  expect_lines_of(read_file_bytes(at("out1.txt")), first_bank_lines, "out1.txt");
+  expect_lines_of(read_file_bytes(at("out2.txt")), second_bank_lines, "out2.txt");
+  EXPECT_EQ(question_lines_of(read_file_bytes(at("out2.txt"))).size(), 2u);
+}
+
 }  // namespace
 }  // namespace vornex
