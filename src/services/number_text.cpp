@@ -1,15 +1,8 @@
 // The number text shared by the screen and the files, and the lenient reading of typed
 // numbers.
 #include <algorithm>
-#include <bit>
 #include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <string>
-#include <vector>
 
 #include "services/error_numbers.h"
 #include "services/errors.h"
@@ -53,59 +46,15 @@ DecimalDigits round_leading_digits(uint64_t leading8, int exponent) {
   return digits_of(seven, exponent);
 }
 
-// An integral magnitude of at least 10^7: the remainder decides the rounding exactly.
-DecimalDigits digits_of_integer(uint64_t m) {
-  int count = 1;
-  uint64_t scale = 1;  // 10^(count - 1)
-  while (m / scale >= 10) {
-    scale *= 10;
-    ++count;
-  }
-  // count is at least 8 here, so the eighth digit exists.
-  const uint64_t drop = scale / 1000000;  // 10^(count - 7)
-  const uint64_t leading8 = m / (drop / 10);
-  return round_leading_digits(leading8, count);
-}
-
-// Reads "d.ddd...e+X" as printed by %Le: the first `wanted` digits and X.
-void scan_scientific(const char* text, char* digits, int wanted, int& exponent10) {
-  int found = 0;
-  const char* p = text;
-  for (; *p != '\0' && *p != 'e'; ++p) {
-    if (*p >= '0' && *p <= '9' && found < wanted) digits[found++] = *p;
-  }
-  exponent10 = (*p == 'e') ? std::atoi(p + 1) : 0;
-}
-
-// Any finite positive magnitude, by the exact decimal expansion of its binary value.
-DecimalDigits digits_of_real(Real a) {
-  // printf rounds the exact value half-even at its last digit. With 20 digits, the first
-  // 8 are the exact ones unless a carry ran through digits 9 to 20, which then read as
-  // zeros; only then is the full expansion printed.
-  constexpr int first_digits = 20;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*Le", first_digits - 1, a);
-  char digits[first_digits];
-  int exponent10 = 0;
-  scan_scientific(text, digits, first_digits, exponent10);
-  const bool carry_possible =
-      std::all_of(digits + 8, digits + first_digits, [](char c) { return c == '0'; });
-  if (carry_possible) {
-    // The lowest set bit of a's 64-bit significand is worth 2^lowest_bit. A value whose
-    // last bit is 2^-k has exactly k decimal places; an integral one needs no places.
-    int binary_exponent = 0;
-    const Real fraction = std::frexp(a, &binary_exponent);
-    const auto significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
-    const int lowest_bit = binary_exponent - 64 + std::countr_zero(significand);
-    // exponent10 may be one too high after a carry: that only prints more digits.
-    const int precision = exponent10 - std::min(lowest_bit, 0) + 1;
-    std::vector<char> exact(static_cast<size_t>(precision) + 32);
-    std::snprintf(exact.data(), exact.size(), "%.*Le", precision, a);
-    scan_scientific(exact.data(), digits, 8, exponent10);
-  }
+// Any finite magnitude other than 0, from its exact decimal value: the first 8 digits, cut.
+DecimalDigits digits_of_real(const Real& x) {
+  const ExactDecimal exact = exact_decimal(x);
   uint64_t leading8 = 0;
-  for (int i = 0; i < 8; ++i) leading8 = leading8 * 10 + static_cast<uint64_t>(digits[i] - '0');
-  return round_leading_digits(leading8, exponent10 + 1);
+  for (std::size_t i = 0; i < 8; ++i) {
+    const char digit = i < exact.digits.size() ? exact.digits[i] : '0';
+    leading8 = leading8 * 10 + static_cast<uint64_t>(digit - '0');
+  }
+  return round_leading_digits(leading8, exact.exponent);
 }
 
 void append_exponent(std::string& text, char sign, int value) {
@@ -144,21 +93,13 @@ void append_digits(std::string& text, const DecimalDigits& d) {
   }
 }
 
-// The magnitude and sign of x when it is a whole number from 1 to 2^24 - 1, read from
-// the bits of the 80-bit format: the x87 rounding-mode switches that a conversion costs
-// would dominate the common case.
-static_assert(std::numeric_limits<Real>::digits == 64 && std::numeric_limits<Real>::is_iec559);
-bool small_whole_magnitude(Real x, uint32_t& whole, bool& negative) {
-  uint64_t significand = 0;
-  uint16_t sign_exponent = 0;
-  std::memcpy(&significand, &x, sizeof significand);
-  std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&x) + 8, sizeof sign_exponent);
-  const int power = (sign_exponent & 0x7FFF) - 16383;  // of the significand's top bit
-  if (power < 0 || power > 23) return false;
-  const int fraction_bits = 63 - power;
-  if ((significand & ((uint64_t{1} << fraction_bits) - 1)) != 0) return false;
-  whole = static_cast<uint32_t>(significand >> fraction_bits);
-  negative = (sign_exponent & 0x8000) != 0;
+// The magnitude of x when it is a whole number from 1 to 2^24 - 1. Its top bit is then
+// worth 2^0 to 2^23, so the exponent lies from -63 to -40.
+bool small_whole_magnitude(const Real& x, uint32_t& whole) {
+  if (x.kind != RealKind::finite || x.exponent < -63 || x.exponent > -40) return false;
+  const int fraction_bits = -x.exponent;
+  if ((x.significand & ((uint64_t{1} << fraction_bits) - 1)) != 0) return false;
+  whole = static_cast<uint32_t>(x.significand >> fraction_bits);
   return true;
 }
 
@@ -166,29 +107,19 @@ bool small_whole_magnitude(Real x, uint32_t& whole, bool& negative) {
 
 std::string format_number(Real x) {
   uint32_t whole = 0;
-  bool whole_negative = false;
-  if (small_whole_magnitude(x, whole, whole_negative) && whole < ten_to_7) {
+  if (small_whole_magnitude(x, whole) && whole < ten_to_7) {
     // Whole numbers of up to 7 digits, every number the program shows, are their digits.
     // Written in place: sign, up to 7 digits, blank.
     std::string text(9, ' ');
-    if (whole_negative) text[0] = '-';
+    if (x.negative) text[0] = '-';
     char* end = std::to_chars(text.data() + 1, text.data() + 8, whole).ptr;
     text.resize(static_cast<size_t>(end - text.data()) + 1);
     return text;
   }
-  if (!std::isfinite(x)) raise_error(error_overflow);
-  const bool negative = std::signbit(x) && x != 0;
-  const Real a = std::fabs(x);
-  if (a == 0) return " 0 ";
-  std::string text(1, negative ? '-' : ' ');
-  DecimalDigits d;
-  // 2^64 is exact in a long double; below it an integral value fits in 64 bits.
-  if (a < 18446744073709551616.0L && a == std::floor(a)) {
-    d = digits_of_integer(static_cast<uint64_t>(a));
-  } else {
-    d = digits_of_real(a);
-  }
-  append_digits(text, d);
+  if (x.kind != RealKind::finite) raise_error(error_overflow);
+  if (x.significand == 0) return " 0 ";
+  std::string text(1, x.negative ? '-' : ' ');
+  append_digits(text, digits_of_real(x));
   text += ' ';
   return text;
 }
@@ -242,7 +173,8 @@ Real read_decimal_number(std::string_view text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   // The value is significand x 10^scale, the significand being up to 18 digits.
-  std::string significand;
+  uint64_t significand = 0;
+  int significand_digits = 0;
   int64_t scale = 0;
   bool seen_point = false;
   for (; i < text.size(); ++i) {
@@ -252,10 +184,11 @@ Real read_decimal_number(std::string_view text) {
       continue;
     }
     if (!is_decimal_digit(c)) break;
-    if (significand.empty() && c == '0') {
+    if (significand_digits == 0 && c == '0') {
       if (seen_point) --scale;
-    } else if (significand.size() < max_significant_digits) {
-      significand += c;
+    } else if (significand_digits < max_significant_digits) {
+      significand = significand * 10 + static_cast<uint64_t>(c - '0');
+      ++significand_digits;
       if (seen_point) --scale;
     } else if (!seen_point) {
       ++scale;  // a digit past the 18th only moves the point
@@ -273,16 +206,13 @@ Real read_decimal_number(std::string_view text) {
     scale += exponent_negative ? -exponent : exponent;
   }
   // No digit, or only zeros.
-  if (significand.empty()) return 0;
+  if (significand_digits == 0) return 0;
   // The leading digit stands at 10^leading, so leading alone decides both limits.
-  const int64_t leading = scale + static_cast<int64_t>(significand.size()) - 1;
-  if (leading >= too_large_exponent) return negative ? -0x1p127L : 0x1p127L;
+  const int64_t leading = scale + significand_digits - 1;
+  if (leading >= too_large_exponent) return make_real(negative, 1, 127);
   if (leading < too_small_exponent) return 0;
-  // strtold rounds the exact decimal value correctly to a long double.
-  significand += 'e';
-  significand += std::to_string(scale);
-  const Real magnitude = std::strtold(significand.c_str(), nullptr);
-  return negative ? -magnitude : magnitude;
+  // Within the limits the scale lies from -4950 to 4931.
+  return decimal_to_real(negative, significand, static_cast<int32_t>(scale));
 }
 
 }  // namespace

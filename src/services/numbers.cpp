@@ -2,7 +2,6 @@
 #include "services/numbers.h"
 
 #include <bit>
-#include <cmath>
 
 #include "platform/clock.h"
 #include "services/error_numbers.h"
@@ -14,26 +13,47 @@ uint32_t random_state = 0xFFFFFFFFu;
 
 namespace {
 
-constexpr Real two_to_31 = 2147483648.0L;
-
 // The binary64 value nearest to 65536 / 1193180: seconds per clock tick.
 constexpr double seconds_per_tick = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
 
 }  // namespace
 
 void round_to_integer(Real x, int16_t& target) {
-  // rintl rounds in the current mode, which the program never leaves: nearest, ties to even.
-  const Real rounded = std::rintl(x);
-  // Written so that a NaN fails the test as well.
-  if (rounded >= -32768.0L && rounded <= 32767.0L) {
-    target = static_cast<int16_t>(rounded);
+  // The magnitude rounded to a whole number, ties to even, as long as it may still fit.
+  uint64_t rounded = 0;
+  bool fits = x.kind == RealKind::finite;
+  if (fits && x.significand != 0) {
+    // |x| = significand x 2^exponent with the top bit set: 2^63 or more when the exponent
+    // is not negative, below one half when it is -65 or less.
+    if (x.exponent >= 0) {
+      fits = false;
+    } else if (x.exponent > -65) {
+      const int fraction_bits = -x.exponent;  // 1 to 64
+      const uint64_t whole = fraction_bits == 64 ? 0 : x.significand >> fraction_bits;
+      const uint64_t half = uint64_t{1} << (fraction_bits - 1);
+      const uint64_t fraction = x.significand & (half | (half - 1));
+      rounded = whole + ((fraction > half || (fraction == half && (whole & 1u) != 0)) ? 1 : 0);
+    }
+  }
+  const uint64_t limit = x.negative ? 32768 : 32767;
+  if (fits && rounded <= limit) {
+    target = static_cast<int16_t>(x.negative ? -static_cast<int32_t>(rounded)
+                                             : static_cast<int32_t>(rounded));
     return;
   }
   if (pending_arithmetic_error == 0) pending_arithmetic_error = error_overflow;
 }
 
 Real floor_value(Real x) {
-  return std::floor(x);
+  // Infinite, undefined, zero, and values of 2^63 or more are their own floor.
+  if (x.kind != RealKind::finite || x.significand == 0 || x.exponent >= 0) return x;
+  if (x.exponent <= -64) return x.negative ? Real(-1) : Real(0);  // 0 < |x| < 1
+  const int fraction_bits = -x.exponent;
+  const uint64_t fraction = x.significand & ((uint64_t{1} << fraction_bits) - 1);
+  if (fraction == 0) return x;
+  // Cutting the fraction off rounds toward zero; below zero the floor is one further.
+  const uint64_t whole = (x.significand >> fraction_bits) + (x.negative ? 1 : 0);
+  return make_real(x.negative, whole, 0);
 }
 
 uint32_t next_random_bits() {
@@ -43,7 +63,7 @@ uint32_t next_random_bits() {
 }
 
 Real random_fraction() {
-  return static_cast<Real>(next_random_bits()) / two_to_31;
+  return make_real(false, next_random_bits(), -31);
 }
 
 uint32_t seed_for_ticks(uint32_t ticks) {

@@ -3,10 +3,9 @@
 
 #include <cstdint>
 
-namespace vornex {
+#include "services/real.h"
 
-// Reals carry a 64-bit significand and round to nearest, ties to even.
-using Real = long double;
+namespace vornex {
 
 // Rounds to the nearest integer (ties to even) and stores it in `target` when it
 // fits in 16 bits; otherwise leaves `target` alone and leaves error 6 pending.

@@ -126,10 +126,10 @@ TEST_F(FilesTest, WriteNumberWritesTheNumberText) {
   open_append(3, path("out.txt"));
   pending_arithmetic_error = 6;  // not looked at
   write_number(3, 42);
-  write_number(3, -1.5L);
+  write_number(3, make_real(true, 3, -1));  // -1.5
   pending_arithmetic_error = 0;
   close_file(3);
-  EXPECT_EQ(written_bytes(path("out.txt")), format_number(42) + format_number(-1.5L));
+  EXPECT_EQ(written_bytes(path("out.txt")), format_number(42) + format_number(make_real(true, 3, -1)));
 }
 
 TEST_F(FilesTest, AppendRefusesReadingAndAtEnd) {

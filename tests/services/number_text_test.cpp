@@ -1,14 +1,12 @@
 // The number text (format_number) and the reading of typed numbers (read_typed_number).
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <string_view>
 
 #include "services/console.h"
 #include "services/errors.h"
+#include "support/real_values.h"
 
 namespace vornex {
 namespace {
@@ -25,113 +23,117 @@ struct FormatCase {
 
 void expect_formats(const FormatCase* begin, const FormatCase* end) {
   for (const FormatCase* c = begin; c != end; ++c) {
-    EXPECT_EQ(format_number(c->x), c->text) << "x = " << static_cast<double>(c->x);
+    EXPECT_EQ(format_number(c->x), c->text) << "x = " << ::testing::PrintToString(c->x);
   }
 }
 
 TEST_F(NumberTextTest, WholeNumbersAreSignDigitsAndBlank) {
   const FormatCase cases[] = {
-      {0.0L, " 0 "},
-      {-0.0L, " 0 "},
-      {5.0L, " 5 "},
-      {7.0L, " 7 "},
-      {10.0L, " 10 "},
-      {100.0L, " 100 "},
-      {32767.0L, " 32767 "},
-      {1234567.0L, " 1234567 "},
-      {9999999.0L, " 9999999 "},
-      {-1.0L, "-1 "},
-      {-5.0L, "-5 "},
-      {-32768.0L, "-32768 "},
-      {-9999999.0L, "-9999999 "},
+      {0, " 0 "},
+      {negated(0), " 0 "},
+      {5, " 5 "},
+      {7, " 7 "},
+      {10, " 10 "},
+      {100, " 100 "},
+      {32767, " 32767 "},
+      {1234567, " 1234567 "},
+      {9999999, " 9999999 "},
+      {-1, "-1 "},
+      {-5, "-5 "},
+      {-32768, "-32768 "},
+      {-9999999, "-9999999 "},
   };
   expect_formats(std::begin(cases), std::end(cases));
 }
 
+// Values that are not dyadic are written by their bits: the nearest to the decimal shown.
 TEST_F(NumberTextTest, TheFiveForms) {
   const FormatCase cases[] = {
       // Digits, then zeros.
-      {1200000.0L, " 1200000 "},
+      {1200000, " 1200000 "},
       // Point inside the digits.
-      {1.5L, " 1.5 "},
-      {-1.5L, "-1.5 "},
-      {123.4567L, " 123.4567 "},
-      {1234567.8L, " 1234568 "},
+      {make_real(false, 3, -1), " 1.5 "},
+      {make_real(true, 3, -1), "-1.5 "},
+      {real_bits(0xF6E9D495182A9931, -57), " 123.4567 "},  // 123.4567
+      {real_bits(0x96B43E6666666666, -43), " 1234568 "},   // 1234567.8
       // Point first, no zero before it.
-      {0.5L, " .5 "},
-      {-0.5L, "-.5 "},
-      {0.05L, " .05 "},
-      {0.000001L, " .000001 "},
-      {0.0000012L, " .0000012 "},
-      {1e-7L, " .0000001 "},
+      {make_real(false, 1, -1), " .5 "},
+      {make_real(true, 1, -1), "-.5 "},
+      {real_bits(0xCCCCCCCCCCCCCCCD, -68), " .05 "},       // 0.05
+      {real_bits(0x8637BD05AF6C69B6, -83), " .000001 "},   // 0.000001
+      {real_bits(0xA10FAFA06C1BB20D, -83), " .0000012 "},  // 0.0000012
+      {real_bits(0xD6BF94D5E57A42BC, -87), " .0000001 "},  // 1e-7
       // Exponent above 7.
-      {12345678.0L, " 1.234568E+7 "},
-      {-12345678.0L, "-1.234568E+7 "},
-      {10000000.0L, " 1E+7 "},
-      {1e30L, " 1E+30 "},
-      {1.5e300L, " 1.5E+300 "},
+      {12345678, " 1.234568E+7 "},
+      {-12345678, "-1.234568E+7 "},
+      {10000000, " 1E+7 "},
+      {real_bits(0xC9F2C9CD04674EDF, 36), " 1E+30 "},      // 1e30
+      {real_bits(0x8F596B3002C1A5E2, 934), " 1.5E+300 "},  // 1.5e300
       // Exponent at or below 0 with more than 7 places.
-      {0.00000012L, " 1.2E-7 "},
-      {1.5e-7L, " 1.5E-7 "},
-      {1e-30L, " 1E-30 "},
+      {real_bits(0x80D9594D23495B3E, -86), " 1.2E-7 "},  // 0.00000012
+      {real_bits(0xA10FAFA06C1BB20D, -86), " 1.5E-7 "},  // 1.5e-7
+      {real_bits(0xA2425FF75E14FC32, -163), " 1E-30 "},  // 1e-30
   };
   expect_formats(std::begin(cases), std::end(cases));
 }
 
 // The exact binary value is rounded once, half up, at the seventh digit.
 TEST_F(NumberTextTest, RoundsTheExactValueHalfUp) {
-  const Real inf = std::numeric_limits<Real>::infinity();
+  const Real tie = make_real(false, 2469135, -1);  // 1234567.5
   const FormatCase cases[] = {
-      {1234567.5L, " 1234568 "},
-      {1234568.5L, " 1234569 "},
+      {tie, " 1234568 "},
+      {make_real(false, 2469137, -1), " 1234569 "},  // 1234568.5
       // One unit of the last place either side of the tie.
-      {std::nextafter(1234567.5L, 0.0L), " 1234567 "},
-      {std::nextafter(1234567.5L, inf), " 1234568 "},
-      {std::nextafter(1234568.5L, 0.0L), " 1234568 "},
+      {next_smaller_magnitude(tie), " 1234567 "},
+      {next_larger_magnitude(tie), " 1234568 "},
+      {next_smaller_magnitude(make_real(false, 2469137, -1)), " 1234568 "},
       // Integral values past 7 digits.
-      {12345675.0L, " 1.234568E+7 "},
-      {12345685.0L, " 1.234569E+7 "},
-      {12345684.0L, " 1.234568E+7 "},
-      {99999994.0L, " 9.999999E+7 "},
-      {99999995.0L, " 1E+8 "},
-      {18446744073709551615.0L, " 1.844674E+19 "},
+      {12345675, " 1.234568E+7 "},
+      {12345685, " 1.234569E+7 "},
+      {12345684, " 1.234568E+7 "},
+      {99999994, " 9.999999E+7 "},
+      {99999995, " 1E+8 "},
+      {uint64_t{18446744073709551615u}, " 1.844674E+19 "},
       // Just below an eighth digit of 5, by less than half a unit of the 20th digit: a
       // 20-digit text reads 0.0100000050000..., a carry that must not round up.
-      {0.010000005L, " .01 "},
-      {1.0000025e-60L, " 1.000002E-60 "},
+      {real_bits(0xA3D70F9BD45C632D, -70), " .01 "},           // 0.010000005
+      {real_bits(0xCDB047089405EC5B, -263), " 1.000002E-60 "},  // 1.0000025e-60
       // Carry out of the first digit.
-      {9999999.5L, " 1E+7 "},
-      {0.99999995L, " 1 "},
-      {-0.99999995L, "-1 "},
-      {0.099999996L, " .1 "},
+      {make_real(false, 19999999, -1), " 1E+7 "},                // 9999999.5
+      {real_bits(0xFFFFFF29406B2A1B, -64), " 1 "},               // 0.99999995
+      {negated(real_bits(0xFFFFFF29406B2A1B, -64)), "-1 "},      // -0.99999995
+      {real_bits(0xCCCCCC435C6D8B96, -67), " .1 "},              // 0.099999996
       // The binary value just above 0.1, and thirds.
-      {0.1L, " .1 "},
-      {1.0L / 3.0L, " .3333333 "},
-      {2.0L / 3.0L, " .6666667 "},
-      {0.0000001L / 3.0L, " 3.333333E-8 "},
+      {real_bits(0xCCCCCCCCCCCCCCCD, -67), " .1 "},              // 0.1
+      {real_bits(0xAAAAAAAAAAAAAAAB, -65), " .3333333 "},        // 1/3
+      {real_bits(0xAAAAAAAAAAAAAAAB, -64), " .6666667 "},        // 2/3
+      {real_bits(0x8F2A633943A6D728, -88), " 3.333333E-8 "},     // 0.0000001/3
   };
   expect_formats(std::begin(cases), std::end(cases));
 }
 
 TEST_F(NumberTextTest, ExtremeMagnitudes) {
+  const Real largest = real_bits(0xFFFFFFFFFFFFFFFF, 16320);
   const FormatCase cases[] = {
-      {0x1p64L, " 1.844674E+19 "},    {1e4000L, " 1E+4000 "},
-      {LDBL_MAX, " 1.189731E+4932 "}, {-LDBL_MAX, "-1.189731E+4932 "},
-      {LDBL_MIN, " 3.362103E-4932 "}, {std::numeric_limits<Real>::denorm_min(), " 3.6452E-4951 "},
-      {0x1p127L, " 1.701412E+38 "},
+      {make_real(false, 1, 64), " 1.844674E+19 "},
+      {real_bits(0xD1BA8323FE558C61, 13224), " 1E+4000 "},  // 1e4000
+      {largest, " 1.189731E+4932 "},
+      {negated(largest), "-1.189731E+4932 "},
+      // The smallest with a full significand, and the smallest of all.
+      {make_real(false, 1, -16382), " 3.362103E-4932 "},
+      {make_real(false, 1, -16445), " 3.6452E-4951 "},
+      {make_real(false, 1, 127), " 1.701412E+38 "},
   };
   expect_formats(std::begin(cases), std::end(cases));
 }
 
 TEST_F(NumberTextTest, InfinityAndNanRaiseSix) {
   install_error_trap(+[] {});
-  const Real cases[] = {std::numeric_limits<Real>::infinity(),
-                        -std::numeric_limits<Real>::infinity(),
-                        std::numeric_limits<Real>::quiet_NaN()};
-  for (Real x : cases) {
+  const Real cases[] = {infinite_real(false), infinite_real(true), undefined_real()};
+  for (const Real& x : cases) {
     try {
       format_number(x);
-      ADD_FAILURE() << "no error for " << static_cast<double>(x);
+      ADD_FAILURE() << "no error for " << ::testing::PrintToString(x);
     } catch (const RaisedError& e) {
       EXPECT_EQ(e.number, 6);
     }
@@ -154,91 +156,114 @@ void expect_reads(const ReadCase* begin, const ReadCase* end) {
 
 TEST_F(NumberTextTest, ReadsLeadingNumbersAndIgnoresTheRest) {
   const ReadCase cases[] = {
-      {"", 0.0L},    {"abc", 0.0L}, {"  12 apples", 12.0L}, {"-3", -3.0L},
-      {"+7", 7.0L},  {"2.5", 2.5L}, {"1e2", 100.0L},        {"&H1F", 31.0L},
-      {"- 5", 0.0L}, {"-", 0.0L},   {"12.7xyz", 12.7L},
+      {"", 0},
+      {"abc", 0},
+      {"  12 apples", 12},
+      {"-3", -3},
+      {"+7", 7},
+      {"2.5", make_real(false, 5, -1)},
+      {"1e2", 100},
+      {"&H1F", 31},
+      {"- 5", 0},
+      {"-", 0},
+      {"12.7xyz", real_bits(0xCB33333333333333, -60)},  // 12.7
   };
   expect_reads(std::begin(cases), std::end(cases));
 }
 
 TEST_F(NumberTextTest, ReadsSixteenBitForms) {
   const ReadCase cases[] = {
-      {"&", 0.0L},
-      {"&H", 0.0L},
-      {"&HFFFF", -1.0L},
-      {"&hffff", -1.0L},
-      {"&H10000", 0.0L},
-      {"&H7FFF", 32767.0L},
-      {"&H8000", -32768.0L},
-      {"&HfF", 255.0L},
-      {"&H1G", 1.0L},
-      {"&17", 15.0L},
-      {"&O17", 15.0L},
-      {"&o17", 15.0L},
-      {"&Q17", 15.0L},
-      {"&q17", 15.0L},
-      {"&8", 0.0L},
-      {"&O8", 0.0L},
-      {"&177777", -1.0L},
-      {"&200000", 0.0L},
-      {"&B101", 5.0L},
-      {"&b1021", 2.0L},
-      {"&B", 0.0L},
-      {"&Z1", 0.0L},
-      {"  &H10", 16.0L},
-      {"&H00000001", 1.0L},
-      {"&B1111111111111111", -1.0L},
+      {"&", 0},
+      {"&H", 0},
+      {"&HFFFF", -1},
+      {"&hffff", -1},
+      {"&H10000", 0},
+      {"&H7FFF", 32767},
+      {"&H8000", -32768},
+      {"&HfF", 255},
+      {"&H1G", 1},
+      {"&17", 15},
+      {"&O17", 15},
+      {"&o17", 15},
+      {"&Q17", 15},
+      {"&q17", 15},
+      {"&8", 0},
+      {"&O8", 0},
+      {"&177777", -1},
+      {"&200000", 0},
+      {"&B101", 5},
+      {"&b1021", 2},
+      {"&B", 0},
+      {"&Z1", 0},
+      {"  &H10", 16},
+      {"&H00000001", 1},
+      {"&B1111111111111111", -1},
   };
   expect_reads(std::begin(cases), std::end(cases));
 }
 
+// Values that are not dyadic are written by their bits: the nearest to the decimal shown.
 TEST_F(NumberTextTest, ReadsTheDecimalFormLeniently) {
   const ReadCase cases[] = {
-      {"1e", 1.0L},       {"1e+", 1.0L},
-      {"1.2.3", 1.2L},    {"+-1", 0.0L},
-      {"1d2", 100.0L},    {"1D-2", 0.01L},
-      {"5e-1", 0.5L},     {"  \t\n5", 5.0L},
-      {"\r5", 0.0L},      {".5", 0.5L},
-      {"5.", 5.0L},       {".", 0.0L},
-      {"-.", 0.0L},       {"e5", 0.0L},
-      {"000123", 123.0L}, {"0.000123", 0.000123L},
-      {"-0.25", -0.25L},  {"5\t6", 5.0L},
-      {"1,5", 1.0L},      {"0.1", 0.1L},
-      {"1E2E3", 100.0L},  {"3e0004", 30000.0L},
-      {"-0", 0.0L},       {"1.23456789012345678", 1.23456789012345678L},
+      {"1e", 1},
+      {"1e+", 1},
+      {"1.2.3", real_bits(0x999999999999999A, -63)},  // 1.2
+      {"+-1", 0},
+      {"1d2", 100},
+      {"1D-2", real_bits(0xA3D70A3D70A3D70A, -70)},  // 0.01
+      {"5e-1", make_real(false, 1, -1)},
+      {"  \t\n5", 5},
+      {"\r5", 0},
+      {".5", make_real(false, 1, -1)},
+      {"5.", 5},
+      {".", 0},
+      {"-.", 0},
+      {"e5", 0},
+      {"000123", 123},
+      {"0.000123", real_bits(0x80F98FA376922D95, -76)},
+      {"-0.25", make_real(true, 1, -2)},
+      {"5\t6", 5},
+      {"1,5", 1},
+      {"0.1", real_bits(0xCCCCCCCCCCCCCCCD, -67)},
+      {"1E2E3", 100},
+      {"3e0004", 30000},
+      {"-0", 0},
+      {"1.23456789012345678", real_bits(0x9E06521462CFDB3A, -63)},
   };
   expect_reads(std::begin(cases), std::end(cases));
 }
 
 TEST_F(NumberTextTest, OnlyEighteenDigitsTakePart) {
   const ReadCase cases[] = {
-      {"123456789012345678", 123456789012345678.0L},
-      {"1234567890123456789", 1234567890123456780.0L},
-      {"12345678901234567891", 12345678901234567800.0L},
-      {"1234567890.123456789", 1234567890.12345678L},
-      {"0.0001234567890123456789", 0.000123456789012345678L},
-      {"99999999999999999999", 99999999999999999900.0L},
+      {"123456789012345678", int64_t{123456789012345678}},
+      {"1234567890123456789", int64_t{1234567890123456780}},
+      {"12345678901234567891", uint64_t{12345678901234567800u}},
+      {"1234567890.123456789", real_bits(0x932C05A43F35BA21, -33)},      // 1234567890.12345678
+      {"0.0001234567890123456789", real_bits(0x81742DF0C05BA1FA, -76)},  // 0.000123456789012345678
+      {"99999999999999999999", real_bits(0xAD78EBC5AC61FFF4, 3)},        // 99999999999999999900
   };
   expect_reads(std::begin(cases), std::end(cases));
 }
 
 TEST_F(NumberTextTest, LimitsOfTheDecimalExponent) {
+  const Real two_to_127 = make_real(false, 1, 127);
   const ReadCase cases[] = {
-      {"1e99999", 0x1p127L},
-      {"-1e99999", -0x1p127L},
-      {"1e10000", 0x1p127L},
-      {"1e-99999", 0.0L},
-      {"1e4932", 0x1p127L},
-      {"10e4931", 0x1p127L},
-      {"0.1e4933", 0x1p127L},
-      {"9.99999999999999999e4931", 9.99999999999999999e4931L},
-      {"1e-4933", 1e-4933L},
-      {"0.1e-4932", 1e-4933L},
-      {"9.99999999999999999e-4934", 0.0L},
-      {"-9.9e-4934", 0.0L},
-      // Still a long double, but below the limit.
-      {"1e-4940", 0.0L},
-      {"123e-30", 123e-30L},
+      {"1e99999", two_to_127},
+      {"-1e99999", negated(two_to_127)},
+      {"1e10000", two_to_127},
+      {"1e-99999", 0},
+      {"1e4932", two_to_127},
+      {"10e4931", two_to_127},
+      {"0.1e4933", two_to_127},
+      {"9.99999999999999999e4931", real_bits(0xD72CB2A95C7EF6BD, 16320)},
+      // Below 2^-16382 the lowest bit is worth 2^-16445: fewer bits are left.
+      {"1e-4933", real_bits(0xF3A831D2DD489940, -16451)},
+      {"0.1e-4932", real_bits(0xF3A831D2DD489940, -16451)},
+      {"9.99999999999999999e-4934", 0},
+      {"-9.9e-4934", 0},
+      // Still within the range of reals, but below the limit.
+      {"1e-4940", 0},
+      {"123e-30", real_bits(0x9BEBC837B4682A58, -156)},
   };
   expect_reads(std::begin(cases), std::end(cases));
 }

@@ -9,6 +9,8 @@
 
 #include "platform/clock.h"
 #include "services/errors.h"
+#include "support/real_values.h"
+#include "support/x87_reals.h"
 
 namespace vornex {
 namespace {
@@ -28,6 +30,11 @@ uint32_t state_before(uint32_t next) {
   return (next - 1u) * inverse;
 }
 
+// n / 2, exactly.
+Real half_of(int64_t n) {
+  return make_real(n < 0, static_cast<uint64_t>(n < 0 ? -n : n), -1);
+}
+
 // --- round_to_integer ---
 
 struct RoundCase {
@@ -37,38 +44,55 @@ struct RoundCase {
 
 TEST_F(NumbersTest, RoundsToNearestWithTiesToEven) {
   const RoundCase cases[] = {
-      {0.5L, 0},           {1.5L, 2},   {2.5L, 2},        {3.5L, 4},         {-0.5L, 0},
-      {-2.5L, -2},         {-1.5L, -2}, {0.49999999L, 0}, {32767.4L, 32767}, {-32768.5L, -32768},
-      {-32768.0L, -32768}, {7.0L, 7},   {2.9999999L, 3},  {-0.0L, 0},
+      {half_of(1), 0},
+      {half_of(3), 2},
+      {half_of(5), 2},
+      {half_of(7), 4},
+      {half_of(-1), 0},
+      {half_of(-5), -2},
+      {half_of(-3), -2},
+      {real_bits(0xFFFFFFAA19C4773E, -65), 0},      // 0.49999999
+      {real_bits(0xFFFECCCCCCCCCCCD, -49), 32767},  // 32767.4
+      {half_of(-65537), -32768},
+      {-32768, -32768},
+      {7, 7},
+      {real_bits(0xBFFFFF94A035950D, -62), 3},  // 2.9999999
+      {negated(0), 0},
   };
   for (const auto& c : cases) {
     int16_t target = 1234;
     round_to_integer(c.x, target);
-    EXPECT_EQ(target, c.expected) << "x = " << c.x;
-    EXPECT_EQ(pending_arithmetic_error, 0) << "x = " << c.x;
+    EXPECT_EQ(target, c.expected) << "x = " << ::testing::PrintToString(c.x);
+    EXPECT_EQ(pending_arithmetic_error, 0) << "x = " << ::testing::PrintToString(c.x);
   }
 }
 
 TEST_F(NumbersTest, OutOfRangeLeavesTargetAndSetsSixPending) {
-  const Real cases[] = {32767.5L, -32768.6L, 40000.0L, -40000.0L, 1e30L};
-  for (Real x : cases) {
+  const Real cases[] = {
+      half_of(65535),
+      negated(real_bits(0x800099999999999A, -48)),  // -32768.6
+      40000,
+      -40000,
+      real_bits(0xC9F2C9CD04674EDF, 36),  // 1e30
+  };
+  for (const Real& x : cases) {
     reset_error_state();
     int16_t target = 99;
     round_to_integer(x, target);
-    EXPECT_EQ(target, 99) << "x = " << x;
-    EXPECT_EQ(pending_arithmetic_error, 6) << "x = " << x;
+    EXPECT_EQ(target, 99) << "x = " << ::testing::PrintToString(x);
+    EXPECT_EQ(pending_arithmetic_error, 6) << "x = " << ::testing::PrintToString(x);
   }
 }
 
 TEST_F(NumbersTest, SecondFailureChangesNothing) {
   int16_t target = 12;
-  round_to_integer(40000.0L, target);
+  round_to_integer(40000, target);
   ASSERT_EQ(pending_arithmetic_error, 6);
-  round_to_integer(40000.0L, target);
+  round_to_integer(40000, target);
   EXPECT_EQ(pending_arithmetic_error, 6);
   EXPECT_EQ(target, 12);
   // A conversion that fits still stores while the error waits.
-  round_to_integer(3.0L, target);
+  round_to_integer(3, target);
   EXPECT_EQ(target, 3);
   EXPECT_EQ(pending_arithmetic_error, 6);
 }
@@ -76,42 +100,42 @@ TEST_F(NumbersTest, SecondFailureChangesNothing) {
 TEST_F(NumbersTest, FailureKeepsAnEarlierPendingNumber) {
   pending_arithmetic_error = 11;
   int16_t target = 0;
-  round_to_integer(-99999.0L, target);
+  round_to_integer(-99999, target);
   EXPECT_EQ(pending_arithmetic_error, 11);
 }
 
 // --- floor_value ---
 
 TEST_F(NumbersTest, FloorIsExact) {
-  EXPECT_EQ(floor_value(2.9L), 2.0L);
-  EXPECT_EQ(floor_value(-0.5L), -1.0L);
-  EXPECT_EQ(floor_value(5.0L), 5.0L);
-  EXPECT_EQ(floor_value(0.0L), 0.0L);
+  EXPECT_EQ(floor_value(real_bits(0xB99999999999999A, -62)), 2);  // 2.9
+  EXPECT_EQ(floor_value(half_of(-1)), -1);
+  EXPECT_EQ(floor_value(5), 5);
+  EXPECT_EQ(floor_value(0), 0);
   // Needs all 64 significand bits: a binary64 detour would round it to 2^62 + 1.
-  const Real big = 0x1p62L + 0.5L;
-  EXPECT_EQ(floor_value(big), 0x1p62L);
-  EXPECT_EQ(floor_value(0x1p62L + 1.0L), 0x1p62L + 1.0L);
+  const Real big = make_real(false, (uint64_t{1} << 63) + 1, -1);  // 2^62 + 0.5
+  EXPECT_EQ(floor_value(big), int64_t{1} << 62);
+  EXPECT_EQ(floor_value((int64_t{1} << 62) + 1), (int64_t{1} << 62) + 1);
 }
 
 // --- random sequence ---
 
 TEST_F(NumbersTest, ThreeFractionsFromStateZero) {
   random_state = 0;
-  EXPECT_EQ(random_fraction(), 0.0L);
+  EXPECT_EQ(random_fraction(), 0);
   EXPECT_EQ(random_state, 0x00000001u);
-  EXPECT_EQ(random_fraction(), 67387907.0L / 0x1p31L);
+  EXPECT_EQ(random_fraction(), make_real(false, 67387907, -31));
   EXPECT_EQ(random_state, 0x08088406u);
   const Real third = random_fraction();
   EXPECT_EQ(random_state, 0xDC6DAC1Fu);
-  EXPECT_EQ(third, static_cast<Real>(0xDC6DAC1Fu >> 1) / 0x1p31L);
-  EXPECT_NEAR(static_cast<double>(third), 0.8610484670, 1e-10);
+  EXPECT_EQ(third, make_real(false, 0xDC6DAC1Fu >> 1, -31));
+  EXPECT_NEAR(approximately(third), 0.8610484670, 1e-10);
 }
 
 TEST_F(NumbersTest, FirstFractionAtProgramStart) {
   EXPECT_EQ(random_state, 0xFFFFFFFFu);
   const Real f = random_fraction();
   EXPECT_EQ(random_state, 0xF7F77BFCu);
-  EXPECT_NEAR(static_cast<double>(f), 0.9686200609, 1e-10);
+  EXPECT_NEAR(approximately(f), 0.9686200609, 1e-10);
 }
 
 TEST_F(NumbersTest, NextRandomBitsIsTheTopThirtyOneBits) {
@@ -124,7 +148,7 @@ TEST_F(NumbersTest, LargestFractionIsOneLessTwoToMinusThirtyOne) {
     random_state = state_before(last);
     const Real f = random_fraction();
     EXPECT_EQ(random_state, last);
-    EXPECT_EQ(f, 1.0L - 0x1p-31L);
+    EXPECT_EQ(f, make_real(false, 0x7FFFFFFF, -31));  // 1 - 2^-31
   }
 }
 
@@ -140,21 +164,22 @@ TEST_F(NumbersTest, SeedReferenceValues) {
 
 TEST_F(NumbersTest, SeedAtMidnightMakesTheNextFractionZero) {
   random_state = seed_for_ticks(0);
-  EXPECT_EQ(random_fraction(), 0.0L);
+  EXPECT_EQ(random_fraction(), 0);
 }
 
-// Over a whole day the wider product rounds to the same binary32 value, and every tick
-// gets its own state.
+// Over a whole day every tick gets its own state, and where long double has a 64-bit
+// significand, the product formed with it rounds to the same binary32 value.
 TEST_F(NumbersTest, SeedOverEveryTickOfADay) {
-  const double factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
-  const Real wide_factor = factor;
   uint32_t previous = seed_for_ticks(0);
   int mismatches = 0;
   int repeats = 0;
   for (uint32_t t = 0; t <= 1573040; ++t) {
     const uint32_t state = seed_for_ticks(t);
-    const float from_wide = static_cast<float>(static_cast<Real>(t) * wide_factor);
+#if VORNEX_X87_REFERENCE
+    const long double wide_factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+    const float from_wide = static_cast<float>(static_cast<long double>(t) * wide_factor);
     if (std::bit_cast<uint32_t>(from_wide) != state) ++mismatches;
+#endif
     if (t > 0 && state == previous) ++repeats;
     previous = state;
   }
@@ -200,18 +225,19 @@ TEST_F(NumbersTest, DrawStaysWithinOneToTotal) {
   }
 }
 
-// The integer draw equals 1 + floor(question_total x fraction) in reals with a 64-bit
-// significand, where the product is exact.
+// The integer draw equals 1 + floor(question_total x fraction) in reals, where the product
+// is exact.
 TEST_F(NumbersTest, DrawMatchesTheRealNumberForm) {
   const int32_t totals[] = {1, 2, 3, 5, 7, 10, 100, 1000, 2000, 32767, 65536, 1000003, 2147483647};
   int differences = 0;
   for (int32_t total : totals) {
     uint32_t state = 0x12345678u ^ static_cast<uint32_t>(total);
     for (int i = 0; i < 20000; ++i) {
+      // total x fraction = total x s / 2^31, exact in 62 bits.
       random_state = state;
-      const Real real_form = floor_value(static_cast<Real>(total) * random_fraction()) + 1;
+      const Real product = make_real(false, static_cast<uint64_t>(total) * next_random_bits(), -31);
       random_state = state;
-      if (static_cast<Real>(draw_question(total)) != real_form) ++differences;
+      if (floor_value(product) != draw_question(total) - 1) ++differences;
       state = random_state;
     }
   }
