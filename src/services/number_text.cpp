@@ -46,15 +46,10 @@ DecimalDigits round_leading_digits(uint64_t leading8, int exponent) {
   return digits_of(seven, exponent);
 }
 
-// Any finite magnitude other than 0, from its exact decimal value: the first 8 digits, cut.
+// Any finite magnitude other than 0, from its exact value.
 DecimalDigits digits_of_real(const Real& x) {
-  const ExactDecimal exact = exact_decimal(x);
-  uint64_t leading8 = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    const char digit = i < exact.digits.size() ? exact.digits[i] : '0';
-    leading8 = leading8 * 10 + static_cast<uint64_t>(digit - '0');
-  }
-  return round_leading_digits(leading8, exact.exponent);
+  const LeadingDigits leading = leading_decimal_digits(x);
+  return round_leading_digits(leading.leading8, leading.exponent);
 }
 
 void append_exponent(std::string& text, char sign, int value) {

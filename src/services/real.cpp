@@ -1,11 +1,10 @@
 // The two conversions of reals that need more than 64 bits: a decimal number rounded to a
-// real, and a real's exact decimal expansion. Both work on whole numbers of any size.
+// real, and a real's leading decimal digits. Both work exactly, on whole numbers of any size.
 #include "services/real.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace vornex {
@@ -136,16 +135,20 @@ void subtract(Limbs& a, const Limbs& b) {
   while (!a.empty() && a.back() == 0) a.pop_back();
 }
 
-// a = a / divisor; returns the remainder.
-uint32_t divide(Limbs& a, uint32_t divisor) {
-  uint64_t remainder = 0;
-  for (std::size_t i = a.size(); i-- > 0;) {
-    const uint64_t part = remainder << 32 | a[i];
-    a[i] = static_cast<uint32_t>(part / divisor);
-    remainder = part % divisor;
+// quotient = floor(n / divisor), for a divisor other than 0; returns whether a remainder
+// is left. Long division a bit at a time: n's top bits below the divisor start it off, and
+// each further bit of n makes one bit of the quotient (the callers need few of them).
+bool divide_by(const Limbs& n, const Limbs& divisor, Limbs& quotient) {
+  const int64_t quotient_bits = std::max<int64_t>(bit_length(n) - bit_length(divisor) + 1, 0);
+  Limbs remainder = shifted_right(n, quotient_bits);
+  quotient.clear();
+  for (int64_t i = quotient_bits - 1; i >= 0; --i) {
+    shift_in(remainder, bit(n, i));
+    const bool fits = compare(remainder, divisor) >= 0;
+    if (fits) subtract(remainder, divisor);
+    shift_in(quotient, fits);
   }
-  while (!a.empty() && a.back() == 0) a.pop_back();
-  return static_cast<uint32_t>(remainder);
+  return !remainder.empty();
 }
 
 Real signed_zero(bool negative) {
@@ -196,49 +199,54 @@ Real decimal_to_real(bool negative, uint64_t digits, int32_t scale) {
     return round_to_real(negative, n, 0, false);
   }
   if (n.empty()) return signed_zero(negative);
-  // digits / 10^-scale: the quotient of n x 2^shift by the power of ten, given 66 bits or
+  // digits / 10^-scale: the quotient of n x 2^shift by the power of ten, to 66 bits or
   // more, and whether a remainder is left.
   Limbs divisor{1u};
   multiply_by_power(divisor, 10, -int64_t{scale});
   const int64_t shift = std::max<int64_t>(0, bit_length(divisor) - bit_length(n) + 66);
   shift_left(n, shift);
-  // Long division a bit at a time: n's top bits below the divisor start it off, and each
-  // further bit of n makes one bit of the quotient.
-  const int64_t quotient_bits = bit_length(n) - bit_length(divisor) + 1;
-  Limbs remainder = shifted_right(n, quotient_bits);
   Limbs quotient;
-  for (int64_t i = quotient_bits - 1; i >= 0; --i) {
-    shift_in(remainder, bit(n, i));
-    const bool fits = compare(remainder, divisor) >= 0;
-    if (fits) subtract(remainder, divisor);
-    shift_in(quotient, fits);
-  }
-  return round_to_real(negative, quotient, -shift, !remainder.empty());
+  const bool inexact = divide_by(n, divisor, quotient);
+  return round_to_real(negative, quotient, -shift, inexact);
 }
 
-ExactDecimal exact_decimal(const Real& x) {
-  // |x| = significand x 2^exponent. With a negative exponent it is significand x
-  // 5^-exponent / 10^-exponent: a whole number with the point moved.
-  Limbs n = limbs_of(x.significand);
-  int64_t places = 0;
-  if (x.exponent >= 0) {
-    shift_left(n, x.exponent);
-  } else {
-    places = -int64_t{x.exponent};
-    multiply_by_power(n, 5, places);
+LeadingDigits leading_decimal_digits(const Real& x) {
+  // |x| = significand x 2^exponent lies in [2^(exponent + 63), 2^(exponent + 64)), so its
+  // decimal exponent is at least guess = floor((exponent + 63) log10(2)) + 1, and at most
+  // one more (log10(2) in 32-bit fixed point; the checks below catch a guess that is off).
+  const int64_t low_power = int64_t{x.exponent} + 63;
+  int64_t guess = ((low_power * 1292913986) >> 32) + 1;
+  for (;;) {
+    // floor(|x| x 10^(8 - guess)), made exact by doing each step in whole numbers: a
+    // power of two in the divisor is a shift, and floor(floor(a / b) / c) = floor(a / bc).
+    const int64_t power_of_ten = 8 - guess;
+    Limbs n = limbs_of(x.significand);
+    if (power_of_ten > 0) multiply_by_power(n, 10, power_of_ten);
+    if (x.exponent >= 0) {
+      shift_left(n, x.exponent);
+    } else {
+      n = shifted_right(n, -int64_t{x.exponent});
+    }
+    if (power_of_ten < 0) {
+      Limbs divisor{1u};
+      multiply_by_power(divisor, 10, -power_of_ten);
+      Limbs quotient;
+      divide_by(n, divisor, quotient);
+      n = quotient;
+    }
+    // Now 10^7 <= n < 10^9 when the guess is right or one too low.
+    const uint64_t leading = n.size() > 2 ? ~uint64_t{0} : bits_from(n, 0);
+    if (n.size() > 2 || leading >= 1000000000) {
+      ++guess;  // far too low: only a wrong guess
+      continue;
+    }
+    if (leading < 10000000) {
+      --guess;
+      continue;
+    }
+    if (leading >= 100000000) return {leading / 10, static_cast<int32_t>(guess + 1)};
+    return {leading, static_cast<int32_t>(guess)};
   }
-  // Nine digits at a time, the lowest first.
-  std::vector<uint32_t> groups;
-  while (!n.empty()) groups.push_back(divide(n, 1000000000u));
-  if (groups.empty()) return {"0", 1};  // zero, which has no first digit other than 0
-  ExactDecimal d{std::to_string(groups.back()), 0};
-  for (std::size_t i = groups.size() - 1; i-- > 0;) {
-    const std::string group = std::to_string(groups[i]);
-    d.digits.append(9 - group.size(), '0');
-    d.digits += group;
-  }
-  d.exponent = static_cast<int32_t>(static_cast<int64_t>(d.digits.size()) - places);
-  return d;
 }
 
 }  // namespace vornex

@@ -23,7 +23,6 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
-#include <string>
 
 namespace vornex {
 
@@ -38,8 +37,7 @@ struct Real {
   constexpr Real() = default;
   // Every integer up to 64 bits converts exactly, and implicitly, as in arithmetic.
   template <std::integral T>
-    requires(!std::same_as<T, bool>)
-  constexpr Real(T n) {
+  requires(!std::same_as<T, bool>) constexpr Real(T n) {
     negative = n < 0;
     // The magnitude as unsigned, so that the most negative value has one too.
     const uint64_t magnitude =
@@ -74,12 +72,12 @@ constexpr Real make_real(bool negative, uint64_t magnitude, int32_t power) {
 // The real nearest to +-digits x 10^scale (ties to even), or infinite beyond the range.
 Real decimal_to_real(bool negative, uint64_t digits, int32_t scale);
 
-// The exact decimal value of a finite |x| other than 0: |x| = 0.(digits) x 10^exponent,
-// with the first digit not 0 (and as many digits as it takes: up to about 11,500).
-struct ExactDecimal {
-  std::string digits;
+// The first 8 significant decimal digits of a finite |x| other than 0, cut (not rounded),
+// and where they stand: |x| = 0.d1d2...d8... x 10^exponent and leading8 = d1d2...d8.
+struct LeadingDigits {
+  uint64_t leading8;
   int32_t exponent;
 };
-ExactDecimal exact_decimal(const Real& x);
+LeadingDigits leading_decimal_digits(const Real& x);
 
 }  // namespace vornex
