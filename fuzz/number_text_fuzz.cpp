@@ -1,5 +1,7 @@
 // format_number over every kind of real: its text, read back as a typed number, is the value
 // rounded half up to 7 significant digits; an infinite or undefined value raises error 6.
+// What the rounded value should be is worked out with the x87's long double and the C
+// library's exact printing, so the target checks only where long double is that format.
 //
 // The first byte chooses where the real comes from: the 80-bit pattern of the next ten
 // bytes (every valid encoding, subnormals included), or the rest read as a typed line,
@@ -16,13 +18,16 @@
 
 #include "fuzz_support.h"
 #include "services/console.h"
+#include "support/x87_reals.h"
+
+#if VORNEX_X87_REFERENCE
 
 namespace vornex {
 namespace {
 
 // The first 8 significant digits of a > 0, cut (not rounded), and E with
 // a = 0.d1d2... x 10^E.
-void leading_digits(Real a, char digits[8], int& exponent) {
+void leading_digits(long double a, char digits[8], int& exponent) {
   char text[64];
   std::snprintf(text, sizeof text, "%.30Le", a);  // d.ddd...e+X: 31 digits, rounded
   const auto scan = [&](const char* t) {
@@ -50,8 +55,8 @@ void leading_digits(Real a, char digits[8], int& exponent) {
 }
 
 // What read_typed_number gives for x rounded to 7 significant digits, half up.
-Real expected_reread(Real x) {
-  const Real a = std::fabs(x);
+long double expected_reread(long double x) {
+  const long double a = std::fabs(x);
   if (a == 0) return 0;
   char digits[8];
   int exponent = 0;
@@ -70,28 +75,11 @@ Real expected_reread(Real x) {
   if (leading >= 4932) return negative ? -0x1p127L : 0x1p127L;
   if (leading < -4933) return 0;
   const std::string text = std::to_string(seven) + "e" + std::to_string(exponent - 7);
-  const Real magnitude = std::strtold(text.c_str(), nullptr);
+  const long double magnitude = std::strtold(text.c_str(), nullptr);
   return negative ? -magnitude : magnitude;
 }
 
-// Every valid 80-bit encoding: the explicit top bit of the significand is set exactly
-// when the exponent is not 0, as arithmetic always leaves it.
-Real real_from_bits(const uint8_t* bytes) {
-  uint64_t significand = 0;
-  uint16_t sign_exponent = 0;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&sign_exponent, bytes + 8, 2);
-  const uint64_t top = uint64_t{1} << 63;
-  significand = (sign_exponent & 0x7FFF) == 0 ? significand & ~top : significand | top;
-  Real x = 0;
-  unsigned char storage[sizeof(Real)] = {};
-  std::memcpy(storage, &significand, 8);
-  std::memcpy(storage + 8, &sign_exponent, 2);
-  std::memcpy(&x, storage, sizeof x);
-  return x;
-}
-
-void check_form(const std::string& text, Real x) {
+void check_form(const std::string& text, long double x) {
   if (text.size() < 3 || text.back() != ' ') std::abort();
   const bool negative = std::signbit(x) && x != 0;
   if (text[0] != (negative ? '-' : ' ')) std::abort();
@@ -116,38 +104,47 @@ void check_form(const std::string& text, Real x) {
 }  // namespace
 }  // namespace vornex
 
+#endif
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vornex::close_fuzz_display();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+#if VORNEX_X87_REFERENCE
   using namespace vornex;
   if (size < 1) return 0;
   reset_fuzz_errors();
-  Real x = 0;
+  Real x;
   if ((data[0] & 1) == 0) {
     if (size < 11) return 0;
-    x = real_from_bits(data + 1);
+    x = real_from_x87_bytes(data + 1);
   } else {
     x = read_typed_number(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
-    if (data[0] & 2) x = -x;
+    if (data[0] & 2) x.negative = !x.negative;
   }
+  const long double value = x87::to_long_double(x);
 
   std::string text;
   try {
     text = format_number(x);
   } catch (const RaisedError& e) {
-    if (std::isfinite(x) || e.number != 6) std::abort();
+    if (x.kind == RealKind::finite || e.number != 6) std::abort();
     return 0;
   }
-  if (!std::isfinite(x)) std::abort();  // must have raised 6
-  check_form(text, x);
+  if (x.kind != RealKind::finite) std::abort();  // must have raised 6
+  check_form(text, value);
   const Real reread = read_typed_number(text);
-  if (reread != expected_reread(x)) {
-    std::fprintf(stderr, "%.25Lg gives \"%s\", read back as %.25Lg, not %.25Lg\n", x, text.c_str(),
-                 reread, expected_reread(x));
+  const long double expected = expected_reread(value);
+  if (reread != x87::from_long_double(expected)) {
+    std::fprintf(stderr, "%.25Lg gives \"%s\", read back as %.25Lg, not %.25Lg\n", value,
+                 text.c_str(), x87::to_long_double(reread), expected);
     std::abort();
   }
+#else
+  (void)data;
+  (void)size;
+#endif
   return 0;
 }

@@ -1,6 +1,6 @@
 // The typed-number reader over arbitrary lines: it never fails, and what it gives is a
-// finite real or 2^127 with a sign (a value too large to keep).
-#include <cmath>
+// finite real whose leading digit stands at 10^-4933 to 10^4931, or 0, or 2^127 with a sign
+// (a value too large to keep).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,19 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A typed line holds at most 255 characters, but the reader takes any text.
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   reset_fuzz_errors();
-  Real value = 0;
+  Real value;
   try {
     value = read_typed_number(line);
   } catch (const RaisedError&) {
     std::abort();  // typed text is never refused
   }
-  // Magnitudes of 10^4932 or more come back as 2^127; those below 10^-4933 as 0.
-  if (!std::isfinite(value) || std::fabs(value) >= 1e4932L) std::abort();
-  if (value != 0 && std::fabs(value) < 1e-4933L) std::abort();
+  if (value.kind != RealKind::finite) std::abort();
+  if (value.significand != 0 && value != make_real(value.negative, 1, 127)) {
+    // Magnitudes of 10^4932 or more come back as 2^127; those below 10^-4933 as 0. (Just
+    // above 10^-4933, where fewer bits are kept, the rounding may land just below it.)
+    const int32_t leading = leading_decimal_digits(value).exponent - 1;
+    if (leading < -4934 || leading > 4931) std::abort();
+  }
   // The "&" forms are 16-bit numbers.
   std::size_t start = line.find_first_not_of(" \t\n");
   if (start != std::string_view::npos && line[start] == '&') {
-    if (value != std::floor(value) || value < -32768 || value > 32767) std::abort();
+    int16_t whole = 0;
+    round_to_integer(value, whole);
+    if (pending_arithmetic_error != 0 || value != whole) std::abort();
   }
   return 0;
 }

@@ -129,7 +129,8 @@ TEST_F(FilesTest, WriteNumberWritesTheNumberText) {
   write_number(3, make_real(true, 3, -1));  // -1.5
   pending_arithmetic_error = 0;
   close_file(3);
-  EXPECT_EQ(written_bytes(path("out.txt")), format_number(42) + format_number(make_real(true, 3, -1)));
+  EXPECT_EQ(written_bytes(path("out.txt")),
+            format_number(42) + format_number(make_real(true, 3, -1)));
 }
 
 TEST_F(FilesTest, AppendRefusesReadingAndAtEnd) {

@@ -96,18 +96,18 @@ TEST_F(NumberTextTest, RoundsTheExactValueHalfUp) {
       {uint64_t{18446744073709551615u}, " 1.844674E+19 "},
       // Just below an eighth digit of 5, by less than half a unit of the 20th digit: a
       // 20-digit text reads 0.0100000050000..., a carry that must not round up.
-      {real_bits(0xA3D70F9BD45C632D, -70), " .01 "},           // 0.010000005
+      {real_bits(0xA3D70F9BD45C632D, -70), " .01 "},            // 0.010000005
       {real_bits(0xCDB047089405EC5B, -263), " 1.000002E-60 "},  // 1.0000025e-60
       // Carry out of the first digit.
-      {make_real(false, 19999999, -1), " 1E+7 "},                // 9999999.5
-      {real_bits(0xFFFFFF29406B2A1B, -64), " 1 "},               // 0.99999995
-      {negated(real_bits(0xFFFFFF29406B2A1B, -64)), "-1 "},      // -0.99999995
-      {real_bits(0xCCCCCC435C6D8B96, -67), " .1 "},              // 0.099999996
+      {make_real(false, 19999999, -1), " 1E+7 "},            // 9999999.5
+      {real_bits(0xFFFFFF29406B2A1B, -64), " 1 "},           // 0.99999995
+      {negated(real_bits(0xFFFFFF29406B2A1B, -64)), "-1 "},  // -0.99999995
+      {real_bits(0xCCCCCC435C6D8B96, -67), " .1 "},          // 0.099999996
       // The binary value just above 0.1, and thirds.
-      {real_bits(0xCCCCCCCCCCCCCCCD, -67), " .1 "},              // 0.1
-      {real_bits(0xAAAAAAAAAAAAAAAB, -65), " .3333333 "},        // 1/3
-      {real_bits(0xAAAAAAAAAAAAAAAB, -64), " .6666667 "},        // 2/3
-      {real_bits(0x8F2A633943A6D728, -88), " 3.333333E-8 "},     // 0.0000001/3
+      {real_bits(0xCCCCCCCCCCCCCCCD, -67), " .1 "},           // 0.1
+      {real_bits(0xAAAAAAAAAAAAAAAB, -65), " .3333333 "},     // 1/3
+      {real_bits(0xAAAAAAAAAAAAAAAB, -64), " .6666667 "},     // 2/3
+      {real_bits(0x8F2A633943A6D728, -88), " 3.333333E-8 "},  // 0.0000001/3
   };
   expect_formats(std::begin(cases), std::end(cases));
 }

@@ -38,7 +38,8 @@ inline long double to_long_double(const Real& x) {
   if (x.kind == RealKind::undefined) return std::numeric_limits<long double>::quiet_NaN();
   long double magnitude = std::numeric_limits<long double>::infinity();
   // ldexpl is exact whenever the result is representable, subnormals included.
-  if (x.kind == RealKind::finite) magnitude = std::ldexp(static_cast<long double>(x.significand), x.exponent);
+  if (x.kind == RealKind::finite)
+    magnitude = std::ldexp(static_cast<long double>(x.significand), x.exponent);
   return x.negative ? -magnitude : magnitude;
 }
 
