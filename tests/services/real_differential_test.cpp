@@ -16,6 +16,56 @@
 namespace vornex {
 namespace {
 
+// The seed of every test's random values: the digest below covers the lines that the x87
+// comparison reads first.
+constexpr uint64_t first_seed = 20261224;
+
+// A random typed line of any form: "&" forms; signs, digits with a point anywhere, exponents
+// of any length. The same lines on every machine: the C++ standard fixes the engine's
+// output, and only that raw output is used.
+std::string random_typed_line(std::mt19937_64& random) {
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); };
+  std::string line;
+  if (pick(10) == 0) {
+    line = "&";
+    line += "HhOoQqBb7Z"[pick(10)];
+    for (int k = pick(20); k > 0; --k) line += "0123456789ABCDEFabcdefg"[pick(23)];
+    return line;
+  }
+  if (pick(3) == 0) line += "+- "[pick(3)];
+  const int digits = 1 + pick(pick(4) == 0 ? 40 : 20);
+  const int point = pick(digits + 2);
+  for (int k = 0; k < digits; ++k) {
+    if (k == point) line += '.';
+    // Runs of zeros and nines reach the carries; other digits the rest.
+    const int kind = pick(4);
+    line += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + pick(10));
+  }
+  if (pick(3) != 0) {
+    line += "EeDd"[pick(4)];
+    if (pick(2) == 0) line += "+-"[pick(2)];
+    // Mostly within the range of reals; now and then beyond it, or very long.
+    const int reach = pick(8);
+    const uint64_t exponent = reach == 0 ? random() : reach < 3 ? random() % 5000 : random() % 100;
+    line += std::to_string(exponent);
+  }
+  if (pick(4) == 0) line += "x.5";
+  return line;
+}
+
+// A random real anywhere in the range, of either sign.
+Real random_real(std::mt19937_64& random) {
+  const int32_t exponent =
+      lowest_real_exponent - 63 +
+      static_cast<int32_t>(random() % (highest_real_exponent - lowest_real_exponent + 64));
+  uint64_t significand = random() | uint64_t{1} << 63;
+  // Bits worth less than the lowest place do not exist.
+  const int32_t missing = lowest_real_exponent - exponent;
+  if (missing > 0) significand &= ~((uint64_t{1} << missing) - 1);
+  const Real x = real_bits(significand, exponent);
+  return random() % 2 == 0 ? x : negated(x);
+}
+
 #if VORNEX_X87_REFERENCE
 
 class RealDifferentialTest : public ::testing::Test {
@@ -88,7 +138,7 @@ class RealDifferentialTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(differences_, 0); }
 
   int differences_ = 0;
-  std::mt19937_64 random_{20261224};
+  std::mt19937_64 random_{first_seed};
 };
 
 TEST_F(RealDifferentialTest, TypedNumbers) {
@@ -235,37 +285,7 @@ TEST_F(RealDifferentialTest, TypedNumbers) {
 
 // Random lines of every form: signs, digits with a point anywhere, exponents of any length.
 TEST_F(RealDifferentialTest, GeneratedTypedNumbers) {
-  const auto pick = [&](int n) { return static_cast<int>(random_() % static_cast<uint64_t>(n)); };
-  for (int i = 0; i < 40000; ++i) {
-    std::string line;
-    if (pick(10) == 0) {
-      line = "&";
-      line += "HhOoQqBb7Z"[pick(10)];
-      for (int k = pick(20); k > 0; --k) line += "0123456789ABCDEFabcdefg"[pick(23)];
-    } else {
-      if (pick(3) == 0) line += "+- "[pick(3)];
-      const int digits = 1 + pick(pick(4) == 0 ? 40 : 20);
-      const int point = pick(digits + 2);
-      for (int k = 0; k < digits; ++k) {
-        if (k == point) line += '.';
-        // Runs of zeros and nines reach the carries; other digits the rest.
-        const int kind = pick(4);
-        line += kind == 0 ? '0' : kind == 1 ? '9' : static_cast<char>('0' + pick(10));
-      }
-      if (pick(3) != 0) {
-        line += "EeDd"[pick(4)];
-        if (pick(2) == 0) line += "+-"[pick(2)];
-        // Mostly within the range of reals; now and then beyond it, or very long.
-        const int reach = pick(8);
-        const uint64_t exponent = reach == 0  ? random_()
-                                  : reach < 3 ? random_() % 5000
-                                              : random_() % 100;
-        line += std::to_string(exponent);
-      }
-      if (pick(4) == 0) line += "x.5";
-    }
-    expect_same_reading(line);
-  }
+  for (int i = 0; i < 40000; ++i) expect_same_reading(random_typed_line(random_));
 }
 
 // The tie d.5 x 10^k of 7-digit text, typed, and the reals either side of what it reads as.
@@ -306,17 +326,7 @@ TEST_F(RealDifferentialTest, SixteenBitRoundingEdges) {
 // Bit patterns over the whole range, subnormal ones included, and the values that are not
 // numbers.
 TEST_F(RealDifferentialTest, RandomValuesOverTheWholeRange) {
-  for (int i = 0; i < 3000; ++i) {
-    const int32_t exponent =
-        lowest_real_exponent - 63 +
-        static_cast<int32_t>(random_() % (highest_real_exponent - lowest_real_exponent + 64));
-    uint64_t significand = random_() | uint64_t{1} << 63;
-    // Bits worth less than the lowest place do not exist.
-    const int32_t missing = lowest_real_exponent - exponent;
-    if (missing > 0) significand &= ~((uint64_t{1} << missing) - 1);
-    const Real x = real_bits(significand, exponent);
-    expect_same_services(i % 2 == 0 ? x : negated(x), "random bits");
-  }
+  for (int i = 0; i < 3000; ++i) expect_same_services(random_real(random_), "random bits");
   for (const Real& x : {infinite_real(false), infinite_real(true), undefined_real(),
                         real_bits(~uint64_t{0}, highest_real_exponent),
                         make_real(false, 1, lowest_real_exponent)}) {
@@ -343,6 +353,40 @@ TEST(RealDifferentialTest, NeedsTheX87Format) {
 }
 
 #endif
+
+// Machines without the x87 format are held to it through x86-64: the results for the first
+// 20,000 random lines and 3,000 random values of the x87 comparisons above fold into one FNV-1a
+// digest, recorded where that comparison passed, and every machine must give the same digest.
+TEST(RealDigestTest, EveryMachineGivesTheResultsOfTheX87) {
+  reset_error_state();
+  install_error_trap(+[] {});
+  uint64_t digest = 14695981039346656037u;
+  const auto fold = [&](uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      digest = (digest ^ ((value >> (8 * i)) & 0xFF)) * 1099511628211u;
+    }
+  };
+  const auto fold_real = [&](const Real& x) {
+    fold(static_cast<uint64_t>(x.kind), 1);
+    fold(x.negative ? 1 : 0, 1);
+    fold(x.significand, 8);
+    fold(static_cast<uint32_t>(x.exponent), 4);
+  };
+  std::mt19937_64 lines(first_seed);
+  std::mt19937_64 values(first_seed);
+  for (int i = 0; i < 23000; ++i) {
+    const Real x = i < 20000 ? read_typed_number(random_typed_line(lines)) : random_real(values);
+    fold_real(x);
+    for (char c : format_number(x)) fold(static_cast<uint8_t>(c), 1);
+    int16_t target = 1234;
+    round_to_integer(x, target);
+    fold(static_cast<uint16_t>(target), 2);
+    fold(static_cast<uint16_t>(pending_arithmetic_error), 2);
+    pending_arithmetic_error = 0;
+    fold_real(floor_value(x));
+  }
+  EXPECT_EQ(digest, 8673492276734865294u);
+}
 
 }  // namespace
 }  // namespace vornex
