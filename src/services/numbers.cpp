@@ -2,6 +2,7 @@
 #include "services/numbers.h"
 
 #include <bit>
+#include <cstdint>
 
 #include "platform/clock.h"
 #include "services/error_numbers.h"
@@ -13,8 +14,40 @@ uint32_t random_state = 0xFFFFFFFFu;
 
 namespace {
 
-// The binary64 value nearest to 65536 / 1193180: seconds per clock tick.
-constexpr double seconds_per_tick = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+// Seconds per clock tick: the binary64 value nearest to 65536 / 1193180 (0x3FAC1F31BA31008B),
+// as its 53-bit significand, a unit of which is worth 2^-57.
+constexpr uint64_t seconds_per_tick_significand = 0x1C1F31BA31008BULL;
+constexpr int seconds_per_tick_power = -57;
+
+bool wide_bit(uint64_t high, uint64_t low, int index) {
+  return ((index < 64 ? low >> index : high >> (index - 64)) & 1u) != 0;
+}
+
+// Whether any of the lowest `count` bits (1 to 127) of high:low is set.
+bool wide_bits_below(uint64_t high, uint64_t low, int count) {
+  if (count < 64) return (low & ((uint64_t{1} << count) - 1)) != 0;
+  return low != 0 || (count > 64 && (high & ((uint64_t{1} << (count - 64)) - 1)) != 0);
+}
+
+// The 128-bit whole number high:low rounded to `bits` (at most 63) significant bits, to
+// nearest with ties to even: the kept bits are returned, the dropped ones added to `power`.
+uint64_t round_to_bits(uint64_t high, uint64_t low, int bits, int& power) {
+  const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
+  if (length <= bits) return low;
+  int dropped = length - bits;
+  uint64_t kept =
+      dropped >= 64 ? high >> (dropped - 64) : low >> dropped | (high << 1 << (63 - dropped));
+  kept &= (uint64_t{1} << bits) - 1;
+  if (wide_bit(high, low, dropped - 1) &&
+      (wide_bits_below(high, low, dropped - 1) || (kept & 1u) != 0)) {
+    if (++kept == uint64_t{1} << bits) {
+      kept >>= 1;
+      ++dropped;
+    }
+  }
+  power += dropped;
+  return kept;
+}
 
 }  // namespace
 
@@ -67,8 +100,20 @@ Real random_fraction() {
 }
 
 uint32_t seed_for_ticks(uint32_t ticks) {
-  const double seconds = static_cast<double>(ticks) * seconds_per_tick;
-  return std::bit_cast<uint32_t>(static_cast<float>(seconds));
+  if (ticks == 0) return 0;
+  // ticks x seconds per tick, exactly (up to 85 bits), from two 32 x 32-bit halves.
+  const uint64_t low_part = ticks * (seconds_per_tick_significand & 0xFFFFFFFFu);
+  const uint64_t high_part = ticks * (seconds_per_tick_significand >> 32);
+  const uint64_t low = low_part + (high_part << 32);
+  const uint64_t high = (high_part >> 32) + (low < low_part ? 1u : 0u);
+  // Rounded as the binary64 product, then that to binary32, each to nearest, ties to even.
+  // (No count of 32 bits meets an exact tie in either rounding, but the rule is kept.)
+  int power = seconds_per_tick_power;
+  const uint64_t seconds = round_to_bits(high, low, 53, power);
+  const uint64_t single = round_to_bits(0, seconds, 24, power);
+  // The binary32 encoding of single x 2^power, which is 1.f x 2^(power + 23): a biased
+  // exponent and the 23 bits below the leading one.
+  return static_cast<uint32_t>(power + 23 + 127) << 23 | static_cast<uint32_t>(single & 0x7FFFFFu);
 }
 
 void seed_from_clock() {

@@ -167,23 +167,39 @@ TEST_F(NumbersTest, SeedAtMidnightMakesTheNextFractionZero) {
   EXPECT_EQ(random_fraction(), 0);
 }
 
-// Over a whole day every tick gets its own state, and where long double has a 64-bit
-// significand, the product formed with it rounds to the same binary32 value.
+// The state is the binary32 encoding of ticks x the binary64 factor, the product formed in
+// binary64 and rounded to binary32: the integer code against the machine's own floats, over
+// every tick of a day and beyond. Every tick of a day gets its own state, and where long
+// double has a 64-bit significand, the product formed with it gives the same.
 TEST_F(NumbersTest, SeedOverEveryTickOfADay) {
+  const double factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+  const auto from_floats = [&](uint32_t t) {
+    return std::bit_cast<uint32_t>(static_cast<float>(static_cast<double>(t) * factor));
+  };
   uint32_t previous = seed_for_ticks(0);
   int mismatches = 0;
+  int wide_mismatches = 0;
   int repeats = 0;
   for (uint32_t t = 0; t <= 1573040; ++t) {
     const uint32_t state = seed_for_ticks(t);
+    if (state != from_floats(t)) ++mismatches;
 #if VORNEX_X87_REFERENCE
-    const long double wide_factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+    const long double wide_factor = factor;
     const float from_wide = static_cast<float>(static_cast<long double>(t) * wide_factor);
-    if (std::bit_cast<uint32_t>(from_wide) != state) ++mismatches;
+    if (std::bit_cast<uint32_t>(from_wide) != state) ++wide_mismatches;
 #endif
     if (t > 0 && state == previous) ++repeats;
     previous = state;
   }
+  // Past a day, up to the largest count.
+  uint32_t t = 0x9E3779B9u;
+  for (int i = 0; i < 1000000; ++i) {
+    t = t * 2654435761u + 1u;
+    if (seed_for_ticks(t) != from_floats(t)) ++mismatches;
+  }
+  if (seed_for_ticks(0xFFFFFFFFu) != from_floats(0xFFFFFFFFu)) ++mismatches;
   EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(wide_mismatches, 0);
   EXPECT_EQ(repeats, 0);
 }
 
