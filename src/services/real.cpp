@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vornex {
@@ -49,9 +50,9 @@ uint64_t bits_from(const Limbs& a, int64_t from) {
   return value;
 }
 
-// a = a x factor + add.
-void multiply_add(Limbs& a, uint32_t factor, uint32_t add) {
-  uint64_t carry = add;
+// a = a x factor.
+void multiply_by(Limbs& a, uint32_t factor) {
+  uint64_t carry = 0;
   for (uint32_t& limb : a) {
     const uint64_t product = uint64_t{limb} * factor + carry;
     limb = static_cast<uint32_t>(product);
@@ -60,18 +61,41 @@ void multiply_add(Limbs& a, uint32_t factor, uint32_t add) {
   if (carry != 0) a.push_back(static_cast<uint32_t>(carry));
 }
 
-// a = a x base^count, in steps of the largest power of base that fits in a limb.
-void multiply_by_power(Limbs& a, uint32_t base, int64_t count) {
-  uint32_t step = 1;
-  int64_t step_count = 0;
-  while (step <= UINT32_MAX / base) {
-    step *= base;
-    ++step_count;
+// a x b, limb by limb.
+Limbs product(const Limbs& a, const Limbs& b) {
+  if (a.empty() || b.empty()) return {};
+  Limbs r(a.size() + b.size(), 0u);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    uint64_t carry = 0;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+      const uint64_t t = uint64_t{a[i]} * b[j] + r[i + j] + carry;
+      r[i + j] = static_cast<uint32_t>(t);
+      carry = t >> 32;
+    }
+    r[i + b.size()] = static_cast<uint32_t>(carry);
   }
-  for (; count >= step_count; count -= step_count) multiply_add(a, step, 0);
-  uint32_t rest = 1;
-  for (; count > 0; --count) rest *= base;
-  if (rest != 1) multiply_add(a, rest, 0);
+  while (!r.empty() && r.back() == 0) r.pop_back();
+  return r;
+}
+
+// 10^count. The powers 10^(256 k) are kept once made (the largest a real needs, about
+// 10^4960, takes some 2 KB), so a power costs a copy and a few steps of 10^9.
+Limbs power_of_ten(int64_t count) {
+  constexpr int64_t block = 256;
+  static std::vector<Limbs> blocks{Limbs{1u}};
+  const auto wanted = static_cast<std::size_t>(count / block);
+  while (blocks.size() <= wanted) {
+    Limbs next = blocks.back();
+    for (int64_t i = 0; i < block; i += 8) multiply_by(next, 100000000u);
+    blocks.push_back(std::move(next));
+  }
+  Limbs power = blocks[wanted];
+  int64_t rest = count % block;
+  for (; rest >= 9; rest -= 9) multiply_by(power, 1000000000u);
+  uint32_t last = 1;
+  for (; rest > 0; --rest) last *= 10;
+  if (last != 1) multiply_by(power, last);
+  return power;
 }
 
 void shift_left(Limbs& a, int64_t count) {
@@ -194,15 +218,11 @@ Real round_to_real(bool negative, const Limbs& m, int64_t power, bool inexact) {
 
 Real decimal_to_real(bool negative, uint64_t digits, int32_t scale) {
   Limbs n = limbs_of(digits);
-  if (scale >= 0) {
-    multiply_by_power(n, 10, scale);
-    return round_to_real(negative, n, 0, false);
-  }
+  if (scale >= 0) return round_to_real(negative, product(n, power_of_ten(scale)), 0, false);
   if (n.empty()) return signed_zero(negative);
   // digits / 10^-scale: the quotient of n x 2^shift by the power of ten, to 66 bits or
   // more, and whether a remainder is left.
-  Limbs divisor{1u};
-  multiply_by_power(divisor, 10, -int64_t{scale});
+  const Limbs divisor = power_of_ten(-int64_t{scale});
   const int64_t shift = std::max<int64_t>(0, bit_length(divisor) - bit_length(n) + 66);
   shift_left(n, shift);
   Limbs quotient;
@@ -219,17 +239,16 @@ LeadingDigits leading_decimal_digits(const Real& x) {
   for (;;) {
     // floor(|x| x 10^(8 - guess)), made exact by doing each step in whole numbers: a
     // power of two in the divisor is a shift, and floor(floor(a / b) / c) = floor(a / bc).
-    const int64_t power_of_ten = 8 - guess;
+    const int64_t ten_power = 8 - guess;
     Limbs n = limbs_of(x.significand);
-    if (power_of_ten > 0) multiply_by_power(n, 10, power_of_ten);
+    if (ten_power > 0) n = product(n, power_of_ten(ten_power));
     if (x.exponent >= 0) {
       shift_left(n, x.exponent);
     } else {
       n = shifted_right(n, -int64_t{x.exponent});
     }
-    if (power_of_ten < 0) {
-      Limbs divisor{1u};
-      multiply_by_power(divisor, 10, -power_of_ten);
+    if (ten_power < 0) {
+      const Limbs divisor = power_of_ten(-ten_power);
       Limbs quotient;
       divide_by(n, divisor, quotient);
       n = quotient;
