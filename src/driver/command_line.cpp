@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
+#include "papers/paper_clock.h"
 #include "platform/run_locks.h"
 
 namespace vornex {
@@ -79,6 +81,7 @@ struct CommandLine {
   bool version = false;
   std::optional<std::string> check;  // the bank to check instead of a run
   bool wait = false;                 // wait for another run's locks instead of error 70
+  std::optional<std::string> seed;   // the tick count to hold the papers' clock at
   GivenAnswers answers;
 };
 
@@ -151,6 +154,12 @@ constexpr Option options[] = {
      nullptr},
     {"wait", 'w', "", "wait for another run in the folder or on the output file", nullptr,
      &CommandLine::wait},
+    {"seed", 0, "N", "draw the papers as at clock tick N (0 to 1573039)",
+     [](CommandLine& c, std::string_view v) {
+       c.seed = std::string(v);
+       return std::string();
+     },
+     nullptr},
     {"help", 'h', "", "show this text and exit", nullptr, &CommandLine::help},
     {"version", 'V', "", "show the version and exit", nullptr, &CommandLine::version},
 };
@@ -181,6 +190,18 @@ struct Reading {
   std::string usage_error;  // not empty: the command line is wrong (status 2)
   std::string refusal;      // not empty: a given answer can never be taken (status 65)
 };
+
+// A tick count of the day: decimal digits only, 0 to last_tick_of_day.
+std::optional<uint32_t> read_seed(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (value > last_tick_of_day) return std::nullopt;
+  return value;
+}
 
 const Option* find_long(std::string_view name) {
   for (const Option& o : options) {
@@ -290,6 +311,14 @@ int answer_command_line(int argc, char** argv) {
   const Reading reading = read_arguments(argc, argv);
   if (!reading.usage_error.empty()) return usage_error(reading);
   const CommandLine& line = reading.line;
+  // A seed that is no tick count of the day is a wrong command line, not an answer.
+  const std::optional<uint32_t> seed = line.seed ? read_seed(*line.seed) : std::nullopt;
+  if (line.seed && !seed) {
+    return usage_error(Reading{{},
+                               "--seed needs a tick count from 0 to " +
+                                   std::to_string(last_tick_of_day) + ", not " + quoted(*line.seed),
+                               {}});
+  }
   if (line.help) {
     std::string text(usage_line);
     text += '\n';
@@ -313,6 +342,7 @@ int answer_command_line(int argc, char** argv) {
   }
   given_answers() = line.answers;
   wait_for_locks(line.wait);
+  if (line.seed) hold_paper_clock(*seed);
   return -1;
 }
 

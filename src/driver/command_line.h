@@ -1,5 +1,6 @@
-// The command line: the program takes no arguments. --help and --version answer on
-// standard output without touching the screen; anything else is a usage error.
+// The command line: the program takes no arguments, only options. --seed N holds the
+// papers' clock at tick N for the run; --help and --version answer on standard output
+// without touching the screen; anything else is a usage error.
 #pragma once
 
 namespace vornex {

@@ -1,6 +1,6 @@
-// vornex: composes test papers from a question bank. It takes no arguments; --help and
-// --version answer without touching the screen, as Linux users expect, and anything else
-// on the command line is a usage error.
+// vornex: composes test papers from a question bank. It takes no arguments, only options:
+// --seed holds the papers' clock still; --help and --version answer without touching the
+// screen, as Linux users expect; anything else on the command line is a usage error.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -3,9 +3,9 @@
 #include "indexing/indexer.h"
 #include "indexing/work_files.h"
 #include "papers/dialog.h"
+#include "papers/paper_clock.h"
 #include "papers/paper_writer.h"
 #include "papers/selection.h"
-#include "platform/clock.h"
 #include "services/console.h"
 #include "services/files.h"
 
@@ -21,7 +21,7 @@ void run_generation_phase() {
 
   int16_t paper_number = 0;
   do {
-    select_questions(table, clock_ticks(), question_total, p.questions_per_test);
+    select_questions(table, paper_clock_ticks(), question_total, p.questions_per_test);
     ++paper_number;
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);

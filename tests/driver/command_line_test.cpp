@@ -1,7 +1,7 @@
-// The command line: --help and --version answer on standard output; options give answers
-// (tests/batch/given_answers_test.cpp runs them); the program takes no other arguments, so
-// anything else is a usage error on standard error. None of these draws a screen or
-// touches the folder.
+// The command line: --help and --version answer on standard output; --seed takes a tick
+// count of the day; options give answers (tests/batch/given_answers_test.cpp runs them);
+// the program takes no other arguments, so anything else is a usage error on standard
+// error. None of these draws a screen or touches the folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,10 @@ namespace vornex {
 namespace {
 
 constexpr const char* usage_line = "Usage: vornex [OPTION]...\n";
+
+std::string bad_seed(const std::string& text) {
+  return "vornex: --seed needs a tick count from 0 to 1573039, not '" + text + "'\n";
+}
 
 struct Case {
   std::vector<std::string> arguments;
@@ -63,6 +67,22 @@ TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
       {{"--help", "bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
       {{"-"}, 2, "", "vornex: takes no arguments: '-'\n"},
       {{""}, 2, "", "vornex: takes no arguments: ''\n"},
+      // --seed takes a tick count of the day, the next argument or after '='.
+      {{"--seed", "12", "--help"}, 0, usage_line, ""},
+      {{"--seed=1573039", "-V"}, 0, version, ""},
+      {{"--seed", "0", "bank.txt"}, 2, "", "vornex: takes no arguments: 'bank.txt'\n"},
+      {{"--seed"}, 2, "", "vornex: option '--seed' needs a value\n"},
+      {{"--seed="}, 2, "", bad_seed("")},
+      {{"--seed", "1573040"}, 2, "", bad_seed("1573040")},
+      {{"--seed=99999999999"}, 2, "", bad_seed("99999999999")},
+      {{"--seed", "-1"}, 2, "", bad_seed("-1")},
+      {{"--seed", "+5"}, 2, "", bad_seed("+5")},
+      {{"--seed", " 5"}, 2, "", bad_seed(" 5")},
+      {{"--seed", "5x"}, 2, "", bad_seed("5x")},
+      {{"--seed", "&H10"}, 2, "", bad_seed("&H10")},
+      {{"--help", "--seed", "x"}, 2, "", bad_seed("x")},
+      {{"--seed", "x", "--check", "bank.txt"}, 2, "", bad_seed("x")},
+      {{"--", "--seed", "5"}, 2, "", "vornex: takes no arguments: '--seed'\n"},
   };
   for (const Case& c : table) {
     std::string name;
