@@ -37,6 +37,13 @@ std::vector<std::string> child_environment(const std::vector<std::string>& setti
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (!set_later(name_of(settings[i]), i + 1)) result.push_back(settings[i]);
   }
+  if (VORNEX_EMULATED) {
+    // A library to preload is built for the emulated machine: the emulator hands it to the
+    // program, and the host programs on the way (sh, qemu itself) never try to load it.
+    for (std::string& entry : result) {
+      if (entry.starts_with("LD_PRELOAD=")) entry = "QEMU_SET_ENV=" + entry;
+    }
+  }
   return result;
 }
 

@@ -11,7 +11,8 @@ int monotonic_now_ms();
 
 // The test's environment for a child: LINES and COLUMNS are never passed on, and each
 // "NAME=value" of `settings` replaces the variable of that name (a later setting of the
-// same name wins over an earlier one).
+// same name wins over an earlier one). For a program run under an emulator LD_PRELOAD goes
+// to the emulated program alone (QEMU_SET_ENV).
 std::vector<std::string> child_environment(const std::vector<std::string>& settings);
 
 // In a child about to exec the program: no signal ignored or blocked, whatever the test

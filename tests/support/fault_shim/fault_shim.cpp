@@ -28,6 +28,13 @@
 //                        its first open of that name without O_CREAT, "replace": the file is
 //                        removed and a hard link to VORNEX_PLANT_TARGET takes its name
 //   VORNEX_PLANT_TARGET  the other file
+//
+// The calls are replaced by their names in the C library. A 32-bit program built with
+// 64-bit file offsets calls pwrite64 and fallocate64 where a 64-bit one calls pwrite and
+// fallocate, so the shim replaces both, each with its own offset type: it is built with
+// the C library's own types, whatever the program is built with.
+#undef _TIME_BITS
+#undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,8 +61,10 @@ F real(const char* name) {
 using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
+using pwrite64_fn = ssize_t (*)(int, const void*, size_t, off64_t);
 using fsync_fn = int (*)(int);
 using fallocate_fn = int (*)(int, int, off_t, off_t);
+using fallocate64_fn = int (*)(int, int, off64_t, off64_t);
 
 long counted = 0;
 
@@ -274,8 +283,13 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
   return real_pwrite(fd, data, size, offset);
 }
 
-ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) {
-  return pwrite(fd, data, size, offset);
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
+  static const pwrite64_fn real_pwrite64 = real<pwrite64_fn>("pwrite64");
+  if (fails_now(Call::write, "write", fd)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_pwrite64(fd, data, size, offset);
 }
 
 int fsync(int fd) {
@@ -305,8 +319,13 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
   return real_fallocate(fd, mode, offset, length);
 }
 
-int fallocate64(int fd, int mode, off_t offset, off_t length) {
-  return fallocate(fd, mode, offset, length);
+int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
+  static const fallocate64_fn real_fallocate64 = real<fallocate64_fn>("fallocate64");
+  if (fails_now(Call::fallocate, "fallocate", fd)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_fallocate64(fd, mode, offset, length);
 }
 
 }  // extern "C"

@@ -1,0 +1,21 @@
+# What the toolchain files of this folder share: Debian's cross compilers for
+# VORNEX_CROSS_TRIPLE (packages g++-<triple>), whose C and C++ libraries live under
+# /usr/<triple>, and qemu-user to run the tests (qemu-<arch> -L /usr/<triple>), without
+# binfmt. Set before this file: VORNEX_CROSS_TRIPLE, CMAKE_SYSTEM_PROCESSOR,
+# VORNEX_QEMU_ARCH and CPACK_DEBIAN_PACKAGE_ARCHITECTURE (the Debian name of the machine).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${VORNEX_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${VORNEX_CROSS_TRIPLE}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${VORNEX_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${VORNEX_QEMU_ARCH} -L /usr/${VORNEX_CROSS_TRIPLE})
+
+# dpkg-shlibdeps knows only the build machine's libraries, so the package of a cross build
+# names its dependencies itself: the newest symbol versions the program links are the same
+# on every machine, GLIBC_2.34 and GLIBCXX_3.4.29 (GCC 11); any libgcc-s1 has what it needs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 11)")
