@@ -1,5 +1,5 @@
 // The manual page: it renders without a single warning, and an install puts it where
-// man finds it.
+// man finds it, compressed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -34,19 +34,23 @@ TEST(ManualPage, RendersWithoutWarningsOnEveryDevice) {
 TEST(ManualPage, NamesTheProgramAndEveryOption) {
   const ProgramResult r = shell("groff -man -Tutf8 -P-cbou '" + manual_page + "'");
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  for (const char* text : {"vornex - compose test papers", "-h, --help", "-V, --version",
-                           "KOVLAB1.DAT", "NO_COLOR", "EXIT STATUS", "ERRORS"}) {
+  for (const char* text : {"vornex - compose test papers", "--seed n", "-h, --help",
+                           "-V, --version", "KOVLAB1.DAT", "NO_COLOR", "EXIT STATUS", "ERRORS"}) {
     EXPECT_NE(r.output.find(text), std::string::npos) << text;
   }
 }
 
 TEST(ManualPage, InstallPutsItInShareManMan1) {
   const std::filesystem::path prefix = make_temp_dir();
-  const std::string build = std::filesystem::path(VORNEX_BINARY).parent_path().string();
   const ProgramResult r =
-      shell("cmake --install '" + build + "' --prefix '" + prefix.string() + "' >/dev/null");
+      shell("cmake --install '" VORNEX_BUILD_DIR "' --prefix '" + prefix.string() + "' >/dev/null");
   EXPECT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "share/man/man1/vornex.1"));
+  // Compressed, as Debian keeps manual pages; man reads it as it is.
+  const std::filesystem::path page = prefix / "share/man/man1/vornex.1.gz";
+  EXPECT_TRUE(std::filesystem::is_regular_file(page));
+  const ProgramResult unpacked =
+      shell("gzip -dc '" + page.string() + "' | cmp - '" + manual_page + "'");
+  EXPECT_EQ(unpacked.exit_status, 0) << unpacked.output << unpacked.errors;
   EXPECT_TRUE(std::filesystem::is_regular_file(prefix / "bin/vornex"));
   remove_temp_dir(prefix);
 }
