@@ -87,7 +87,7 @@ TEST_F(BashCompletionTest, OffersEveryOptionOfHelp) {
 
 TEST(BashCompletionInstall, GoesWhereBashCompletionLooks) {
   const std::filesystem::path prefix = make_temp_dir();
-  const std::string build = std::filesystem::path(VORNEX_BINARY).parent_path().string();
+  const std::string build = VORNEX_BUILD_DIR;
   ProgramRun r;
   r.program = "/bin/sh";
   r.arguments = {"-c",
