@@ -30,9 +30,10 @@
 //   VORNEX_PLANT_TARGET  the other file
 //
 // The calls are replaced by their names in the C library. A 32-bit program built with
-// 64-bit file offsets calls pwrite64 and fallocate64 where a 64-bit one calls pwrite and
-// fallocate, so the shim replaces both, each with its own offset type: it is built with
-// the C library's own types, whatever the program is built with.
+// 64-bit file offsets calls pwrite64, fallocate64 and open64 where a 64-bit one calls
+// pwrite, fallocate and open (and with 64-bit times __fcntl_time64 for fcntl), so the shim
+// replaces both, each with its own types: it is built with the C library's own types,
+// whatever the program is built with.
 #undef _TIME_BITS
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
@@ -254,6 +255,20 @@ int fcntl64(int fd, int command, ...) {
     return -1;
   }
   return real_fcntl64(fd, command, argument);
+}
+
+// A 32-bit program built with 64-bit times (armhf) calls fcntl by this name.
+int __fcntl_time64(int fd, int command, ...) {
+  static const fcntl_fn real_fcntl_time64 = real<fcntl_fn>("__fcntl_time64");
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_fcntl_time64(fd, command, argument);
 }
 
 int close(int fd) {
