@@ -44,19 +44,30 @@ void write_question(const CountText& position, int32_t question) {
   write_text(output_file_number, {text, length});
 
   resume_append(output_file_number);
-  QuestionLine line;
-  for (int32_t k = record.first_record; k <= record.last_record; ++k) {
-    read_record(work_data_file_number, k, line);
-    // The line and its end; after the last line, the two blank lines besides.
-    const std::string_view line_text = text_of(line);
-    std::copy(line_text.begin(), line_text.end(), text);
-    length = line_text.size();
-    const int ends = k == record.last_record ? 3 : 1;
-    for (int e = 0; e < ends; ++e) {
-      text[length++] = '\r';
-      text[length++] = '\n';
+  // The lines, a dozen records at a time: one read of just their bytes from the work data
+  // file, then one write of the lines with their ends (after the last line, the two blank
+  // lines besides). A read of the disk is where the run can stop, so the lines read before
+  // it are written before it, as line by line; a dozen is what a read of a large file took
+  // before it needed the disk again.
+  constexpr int32_t lines_per_read = 12;
+  constexpr std::size_t line_out = question_line_length + 2;
+  uint8_t records[lines_per_read * question_line_length];
+  char lines[lines_per_read * line_out + 4];
+  for (int32_t k = record.first_record; k <= record.last_record;) {
+    const int32_t wanted = std::min(record.last_record - k + 1, lines_per_read);
+    const int32_t got =
+        read_records(work_data_file_number, k,
+                     {records, static_cast<std::size_t>(wanted) * question_line_length});
+    char* at = lines;
+    for (int32_t n = 0; n < got; ++n) {
+      at = std::copy_n(reinterpret_cast<const char*>(records) + n * question_line_length,
+                       question_line_length, at);
+      *at++ = '\r';
+      *at++ = '\n';
     }
-    write_text(output_file_number, {text, length});
+    k += got;
+    if (k > record.last_record) at = std::copy_n("\r\n\r\n", 4, at);
+    write_text(output_file_number, {lines, static_cast<std::size_t>(at - lines)});
   }
   if (record.first_record > record.last_record) {
     end_file_line(output_file_number);

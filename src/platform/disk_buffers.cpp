@@ -70,11 +70,10 @@ constexpr std::size_t block_size = 256 * 1024;
 // Kept handles beyond this many are written out and closed, the least recently used first.
 constexpr std::size_t most_kept = 16;
 // A file no larger than this is read whole at its first read and then read from memory;
-// a larger one is read in windows of `read_window` bytes. Reads of a large file jump about
-// (a question's few lines at a time), so a window holds a dozen 80-byte records and no
-// more: each read of the disk copies only what is likely to be asked for.
+// a larger one is read as each call asks. A search of a large file's tail reads at least
+// `search_window` bytes.
 constexpr int64_t read_whole_up_to = 4 * 1024 * 1024;
-constexpr int64_t read_window = 1024;
+constexpr int64_t search_window = 1024;
 // The bytes at a file's end that stay known after its writes, so that a search of its tail
 // at the next open asks nothing of the disk.
 constexpr std::size_t tail_kept = 4096;
@@ -323,7 +322,7 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
   const int64_t size = c.size();
   const bool whole = size <= read_whole_up_to;
   const int64_t from = whole ? 0 : offset;
-  const int64_t to = whole ? size : std::min(size, offset + std::max(wanted, read_window));
+  const int64_t to = whole ? size : std::min(size, offset + std::max(wanted, search_window));
   if (!c.pending.empty() && to > c.pending_start && from < c.pending_end() && !write_out(c)) {
     return false;
   }
@@ -415,13 +414,14 @@ bool close_buffered(Channel& c) {
 
 ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
   if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
-  if (!c.direct) {
-    // Answered from the known bytes, read from the disk first when they do not hold it.
-    const int64_t wanted = std::min(static_cast<int64_t>(size), c.size() - c.offset);
-    if ((c.offset < c.known_start || c.offset + wanted > known_end(c)) &&
-        !fetch_known(c, c.offset, wanted)) {
-      return -1;
-    }
+  const int64_t wanted = std::min(static_cast<int64_t>(size), c.size() - c.offset);
+  const bool inside_known = c.offset >= c.known_start && c.offset + wanted <= known_end(c);
+  // A small file is answered from its copy, read whole first. A large one is read where it
+  // is asked, as much as is asked, straight into the caller's memory: its reads jump about
+  // (a question's few lines at a time), and anything read besides would be copied for
+  // nothing.
+  if (!c.direct && (inside_known || c.size() <= read_whole_up_to)) {
+    if (!inside_known && !fetch_known(c, c.offset, wanted)) return -1;
     if (c.offset < c.known_start || c.offset >= known_end(c)) return 0;
     const int64_t n = std::min(wanted, known_end(c) - c.offset);
     std::copy_n(c.known.begin() + (c.offset - c.known_start), n, data);

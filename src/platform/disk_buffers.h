@@ -5,7 +5,7 @@
 // a program that opens and closes them for every record pays for neither.
 //
 // A channel also keeps a copy of some of its file's bytes, as the calls made them: a small
-// file whole once it has been read, a window of a large one, and a file's last bytes while
+// file whole once it has been read, and a file's last bytes while
 // writes continue it. Reads inside the copy ask nothing of the disk; every write keeps it
 // true. This is sound because the files that keep their channels are this run's alone
 // while it runs.

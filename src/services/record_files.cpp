@@ -77,6 +77,34 @@ void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destina
   read_record_at(open_file(file_number), record, destination);
 }
 
+int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> destination) {
+  OpenFile& file = open_file(file_number);
+  const int64_t length = file.record_length;
+  const int64_t wanted = static_cast<int64_t>(destination.size()) / length;
+  if (wanted <= 1 || first < 1) {
+    read_record_at(file, first, destination.first(static_cast<std::size_t>(length)));
+    return 1;
+  }
+  // Records that lie past the largest offset are left to a read of their own, which
+  // raises the error.
+  const int64_t last_offset = int64_t{std::numeric_limits<uint32_t>::max()};
+  const int64_t placeable = (last_offset - (first - 1) * length) / length + 1;
+  const int64_t count = std::clamp<int64_t>(placeable, 1, wanted);
+  const std::span<uint8_t> bytes = destination.first(static_cast<std::size_t>(count * length));
+  place_record(file, first, static_cast<std::size_t>(length));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const int64_t n = dos_read(file.handle, bytes.subspan(got));
+    if (n < 0) raise_dos_error();
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
+  file.position = first + count - 1;
+  file.short_read = got < bytes.size();
+  return static_cast<int32_t>(count);
+}
+
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source) {
   OpenFile& file = open_file(file_number);
   place_record(file, record, source.size());
