@@ -1,6 +1,7 @@
 // Text input: a file read as lines ended by CR, LF or CR LF, up to an end-of-text mark.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "platform/dos_files.h"
@@ -21,10 +22,11 @@ constexpr std::size_t text_read_ahead = 32768;
 
 // Text input: reads the next block into the buffer. False when no byte is left.
 bool refill(OpenFile& file) {
+  // Blocks are read one after the other and wholly used, so the handle stands where the
+  // next one begins: no seek is needed.
   file.position += file.buffer_index;
   file.buffer_index = 0;
   file.buffer_fill = 0;
-  if (dos_seek(file.handle, file.position) < 0) raise_dos_error();
   const int64_t count = dos_read(file.handle, file.buffer);
   if (count < 0) raise_dos_error();
   file.buffer_fill = static_cast<uint16_t>(count);
@@ -38,30 +40,28 @@ constexpr std::array<bool, 256> line_stops = [] {
   return stops;
 }();
 
-// Whether any of the eight bytes of `word` is below `bound` (at most 0x80): a byte below it
-// is the only one whose subtraction borrows into its top bit while the top bit was clear.
-constexpr bool holds_byte_below(uint64_t word, uint8_t bound) {
-  constexpr uint64_t ones = 0x0101010101010101;
-  constexpr uint64_t tops = 0x8080808080808080;
-  return ((word - ones * bound) & ~word & tops) != 0;
-}
-
-// The first CR, LF or end-of-text mark in [begin, end), or end. Eight bytes at a time,
-// since every byte of the bank passes here: the three stops are control codes, so only a
-// word that holds one below 0x1B (a tab, say, or a stop) is looked at byte by byte.
+// The first CR, LF or end-of-text mark in [begin, end), or end. Every byte of the bank
+// passes here, so 16 bytes are compared at a time, as vectors that the compiler maps onto
+// whatever the processor has; only the end of the block goes byte by byte.
 const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
-  static_assert(carriage_return < 0x1B && line_feed < 0x1B && end_of_text < 0x1B);
-  for (;;) {
-    while (end - begin >= 8) {
-      uint64_t word;
-      std::memcpy(&word, begin, sizeof word);
-      if (holds_byte_below(word, 0x1B)) break;
-      begin += 8;
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  while (end - begin >= 16) {
+    Bytes bytes;
+    std::memcpy(&bytes, begin, sizeof bytes);
+    const auto stops = (bytes == carriage_return) | (bytes == line_feed) | (bytes == end_of_text);
+    uint64_t words[2];
+    std::memcpy(words, &stops, sizeof words);
+    for (int i = 0; i < 2; ++i) {
+      if (words[i] == 0) continue;
+      // The first byte in memory that is a stop.
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(words[i])
+                                                                 : std::countl_zero(words[i]);
+      return begin + i * 8 + bit / 8;
     }
-    const uint8_t* const word_end = end - begin >= 8 ? begin + 8 : end;
-    while (begin != word_end && !line_stops[*begin]) ++begin;
-    if (begin != word_end || begin == end) return begin;
+    begin += 16;
   }
+  while (begin != end && !line_stops[*begin]) ++begin;
+  return begin;
 }
 
 // Text input: the next byte, not consumed; -1 when no byte is left.
