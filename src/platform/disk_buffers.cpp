@@ -445,9 +445,12 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
   // A write past the file's blocks first reserves the next ones; when that cannot be done,
-  // the write goes out at once, with no blocks reserved anywhere.
+  // the write goes out at once, with no blocks reserved anywhere. A file that goes to the
+  // disk a block at a time (the papers) reserves nothing: its writes go out at every block
+  // either way, and blocks reserved past a file's end cost dear when they are given back
+  // and when the file is deleted.
   const int64_t end = c.offset + static_cast<int64_t>(size);
-  if (end > c.allocated_end && !c.direct) reserve_blocks(c, end);
+  if (end > c.allocated_end && !c.direct && !c.write_behind) reserve_blocks(c, end);
   if ((end > c.allocated_end || end > c.size_limit) && !give_back_all_blocks()) return 0;
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
