@@ -103,6 +103,12 @@ constexpr int64_t reserve_step = 1024 * 1024;
 // Reservations are made until one fails (a disk nearly full, a quota, a file system that
 // cannot reserve); from then on every write that needs a new block goes out at once.
 bool reserving = true;
+// Reservations begin once a file has passed its first step. A short run (a small bank, a
+// few papers) then reserves nothing at all: blocks reserved past a file's end are dear to
+// give back and make the file dear to delete, dearer than its writes going out a block at
+// a time. Every growing file reserves from then on, so that none of them gives the
+// others' reservations back at each of its new blocks.
+bool reservations_begun = false;
 
 // The largest file this process may write (RLIMIT_FSIZE).
 int64_t file_size_limit() {
@@ -151,6 +157,8 @@ void hand_to_disk(Channel& c) {
 // holes in a sparse file stay holes.
 void reserve_blocks(Channel& c, int64_t end) {
   if (!reserving || c.allocated_end < round_up(c.size(), c.block)) return;
+  if (!reservations_begun && end <= reserve_step) return;
+  reservations_begun = true;
   // The size limit may have been lowered since the file was opened.
   c.size_limit = file_size_limit();
   if (end > c.size_limit) return;
@@ -553,6 +561,8 @@ bool release_file(dev_t device, ino_t inode) {
 }
 
 bool release_all() {
+  // The files opened after this start again without reservations.
+  reservations_begun = false;
   bool written = true;
   int error = 0;
   while (!channels.empty()) {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,10 +132,10 @@ TEST_F(DiskBuffersTest, ByteSearchSeesEveryWrite) {
 // goes out at once.
 TEST_F(DiskBuffersTest, KeptHandleCarriesItsWritesToTheNextOpen) {
   const int first = dos_create(path("work"), DosBuffering::kept);
-  put(first, 0, "abc");  // into blocks reserved for the file: gathered
-  put(first, 3, "def");
+  put(first, 0, "abc");  // needs the file's first block: out at once
+  put(first, 3, "def");  // into that block: gathered
   ASSERT_TRUE(dos_close(first));
-  EXPECT_EQ(read_file_bytes(path("work")), "");  // kept, with what it gathered
+  EXPECT_EQ(read_file_bytes(path("work")), "abc");  // kept, with what it gathered
   const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
   EXPECT_EQ(again, first);
   EXPECT_EQ(dos_seek_end(again), 6);  // the size counts what is gathered
@@ -149,9 +150,9 @@ TEST_F(DiskBuffersTest, KeptHandleCarriesItsWritesToTheNextOpen) {
 
 TEST_F(DiskBuffersTest, OtherFilesAreWrittenOutAtTheirClose) {
   const int out = dos_create(path("out"));
-  put(out, 0, "pa");
-  put(out, 2, "per");
-  EXPECT_EQ(read_file_bytes(path("out")), "");
+  put(out, 0, "pa");   // the first block: out at once
+  put(out, 2, "per");  // gathered
+  EXPECT_EQ(read_file_bytes(path("out")), "pa");
   ASSERT_TRUE(dos_close(out));
   EXPECT_EQ(read_file_bytes(path("out")), "paper");
 }
@@ -194,14 +195,41 @@ TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   const std::string b_then = read_file_bytes(path("b"));
   limit.reset();
   EXPECT_EQ(taken, 4);
-  // Before a write that may fail, every file gives back its reserved blocks, writing out
-  // what it gathered into them.
-  EXPECT_EQ(b_then, "bbbbdd");
+  // Small files reserve no blocks: b's gathered bytes lie in the block it has, where no
+  // write can fail, and wait.
+  EXPECT_EQ(b_then, "bbbb");
   EXPECT_EQ(read_file_bytes(path("a")), "aaaacceeee");
   dos_close(a);
   dos_close(b);
   ASSERT_TRUE(dos_release_buffers());
   EXPECT_EQ(read_file_bytes(path("b")), "bbbbdd");
+}
+
+// Reservations begin once a file passes its first megabyte: from then on the writes of
+// every growing file are gathered into blocks reserved for them, and when the files are
+// all written out the next ones start again without.
+TEST_F(DiskBuffersTest, ReservationsBeginPastTheFirstMegabyte) {
+  const auto file_size = [&](const std::string& name) {
+    return static_cast<int64_t>(std::filesystem::file_size(name));
+  };
+  const int a = dos_create(path("a"), DosBuffering::kept);
+  const int b = dos_create(path("b"), DosBuffering::kept);
+  const std::string megabyte(1 << 20, 'm');
+  put(a, 0, megabyte);  // within the first step: out at once
+  EXPECT_EQ(file_size(path("a")), 1 << 20);
+  put(a, 1 << 20, "x");  // past it: blocks reserved, the write gathered
+  put(b, 0, "bb");       // reserved for as well
+  EXPECT_EQ(file_size(path("a")), 1 << 20);
+  EXPECT_EQ(read_file_bytes(path("b")), "");
+  dos_close(a);
+  dos_close(b);
+  ASSERT_TRUE(dos_release_buffers());
+  EXPECT_EQ(file_size(path("a")), (1 << 20) + 1);
+  EXPECT_EQ(read_file_bytes(path("b")), "bb");
+  const int c = dos_create(path("c"), DosBuffering::kept);
+  put(c, 0, "cc");
+  EXPECT_EQ(read_file_bytes(path("c")), "cc");
+  dos_close(c);
 }
 
 }  // namespace
