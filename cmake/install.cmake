@@ -48,9 +48,8 @@ add_custom_target(uninstall
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR} VERBATIM)
 
 # The Debian package: vornex_<version>_<architecture>.deb. A cross build's toolchain file
-# names the architecture (CPACK_DEBIAN_PACKAGE_ARCHITECTURE) and the dependencies
-# (CPACK_DEBIAN_PACKAGE_DEPENDS); otherwise dpkg tells the one, and dpkg-shlibdeps (package
-# dpkg-dev) reads the other from the binary.
+# names the architecture (CPACK_DEBIAN_PACKAGE_ARCHITECTURE); otherwise dpkg tells it, and
+# dpkg-shlibdeps (package dpkg-dev) reads the dependencies from the binary.
 set(CPACK_PACKAGE_NAME vornex)
 set(CPACK_PACKAGE_VENDOR "The Vornex developers")
 set(CPACK_PACKAGE_CONTACT "The Vornex developers <vornex@example.org>")
@@ -68,7 +67,17 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-if(NOT CPACK_DEBIAN_PACKAGE_DEPENDS)
+if(CMAKE_CROSSCOMPILING)
+  # dpkg-shlibdeps knows only the build machine's libraries, so the package of a cross
+  # build names its dependencies itself: the newest symbol versions the program links are
+  # the same on every machine, GLIBC_2.34 and GLIBCXX_3.4.29 (GCC 11). A program that
+  # carries its own copy of the C++ run-time needs only the C library.
+  if(VORNEX_OWN_CXX_RUNTIME)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 11)")
+  endif()
+else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -15,7 +15,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${VORNEX_QEMU_ARCH} -L /usr/${VORNEX_CROSS_TRIPLE})
 
-# dpkg-shlibdeps knows only the build machine's libraries, so the package of a cross build
-# names its dependencies itself: the newest symbol versions the program links are the same
-# on every machine, GLIBC_2.34 and GLIBCXX_3.4.29 (GCC 11); any libgcc-s1 has what it needs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 11)")
