@@ -11,11 +11,10 @@
 
 namespace vornex {
 
-// A trap that is never reached: raise_error throws RaisedError to the caller instead.
-// Called before each input, since a raised error leaves the trap marked busy.
+// raise_error throws RaisedError to the caller; called before each input, so that a number
+// left pending by the last one does not carry over.
 inline void reset_fuzz_errors() {
   reset_error_state();
-  install_error_trap(+[] {});
 }
 
 // The display counts as closed, so an end of the program (a break) writes no final screen.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 
+#include "driver/error_trap.h"
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
 #include "platform/keyboard.h"
@@ -13,8 +14,6 @@
 #include "platform/terminal_modes.h"
 #include "services/beep.h"
 #include "services/console.h"
-#include "services/error_numbers.h"
-#include "services/errors.h"
 #include "services/files.h"
 #include "services/program_end.h"
 
@@ -86,23 +85,6 @@ void main_steps() {
 }
 
 }  // namespace
-
-void error_trap() {
-  const int16_t n = error_number();
-  if (n == error_file_not_found) {
-    print_text("The program cannot find this file.");
-    end_line();
-    print_text("Please check that you have entered the file name correctly.");
-    end_line();
-    print_text("Program Ended.");
-    end_line();
-    end_program(n);
-  }
-  print_text("An Unexpected Error Has Occurred. Error No. is:");
-  print_number(n);
-  end_line();
-  end_program(n);
-}
 
 void run_main_flow() {
   install_error_trap(error_trap);

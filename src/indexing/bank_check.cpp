@@ -47,12 +47,6 @@ struct Check {
 Check the_check;
 
 // Raised by the check's error trap: the error number is error_number().
-struct CheckFailed {};
-
-void check_trap() {
-  throw CheckFailed{};
-}
-
 std::string plural(int64_t n, std::string_view one) {
   std::string text = std::to_string(n) + " " + std::string(one);
   if (n != 1) text += 's';
@@ -194,13 +188,17 @@ int check_bank(std::string_view name) {
   the_check = Check{};
   the_check.name = std::string(name);
   int16_t failure = 0;
-  install_error_trap(check_trap);
+  // Every error ends the check, fatal or not: the check is its own top.
   try {
-    run_under_error_trap(read_bank);
-  } catch (const CheckFailed&) {
-    failure = error_number();
+    try {
+      read_bank();
+    } catch (const std::bad_alloc&) {
+      raise_error(error_out_of_memory);
+    }
+  } catch (const RaisedError& raised) {
+    failure = raised.number;
   } catch (const ProgramEnded& end) {
-    // The errors that no trap takes end through the program's end.
+    // A break request ends the check through the program's end.
     failure = static_cast<int16_t>(end.status);
   }
   close_all_files();

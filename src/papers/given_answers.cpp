@@ -24,7 +24,7 @@ void refuse_given_answer(std::string_view option, std::string_view value, std::s
   delete_work_file_if_present(work_data_file_name);
   delete_work_file_if_present(work_index_file_name);
   // The screen first: on a terminal the line then stands below the last screen, not over it.
-  sync_display();
+  flush_screen();
   close_display(screen().frame);
   std::string line = "vornex: ";
   line += option;

@@ -21,7 +21,7 @@ void beep(int16_t count) {
   // Only a person at a terminal hears the tones; a script need not wait for them.
   if (!display_is_live()) return;
   for (int16_t i = 0; i < count; ++i) {
-    sync_display();
+    flush_screen();
     sound_tone();
     wait_ms(tone_spacing_ms);
   }

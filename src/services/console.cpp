@@ -124,18 +124,6 @@ void write_wrapping(std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-// A plain global, not a function's static: the screen is asked for several times for every
-// line the indexer counts, and nothing uses it before main.
-Screen the_screen;
-
-}  // namespace
-
-Screen& screen() {
-  return the_screen;
-}
-
 void open_console(int rows, int cols, int cursor_row, int cursor_col) {
   Screen& s = screen();
   // The cells first: the size says there is a screen only once they are there.
@@ -239,7 +227,7 @@ void check_break() {
   end_program(break_exit_status);
 }
 
-void sync_display() {
+void flush_screen() {
   sync_display(screen().frame);
 }
 

@@ -1,30 +1,20 @@
 // Console services: the text screen, written at a cursor placed by row and column.
 // Prompts are answered through the line editor (services/line_editor.h).
 //
-// The screen is a model of H x W cells kept here; the terminal (platform/terminal.h)
-// shows it. Every operation works on the model alone, so the logic runs without a
-// terminal.
+// The screen is a model of H x W cells (services/screen.h); the terminal
+// (platform/terminal.h) shows it. Every operation works on the model alone, so the logic
+// runs without a terminal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/frame.h"
 #include "services/number_text.h"
 #include "services/numbers.h"
+#include "services/screen.h"
 
 namespace vornex {
-
-struct Screen {
-  Frame frame;
-  // A character went into the bottom-right cell and the scroll it calls for has not
-  // happened yet. The cursor then stays on that cell.
-  bool wrap_pending = false;
-};
-
-// The process-wide screen.
-Screen& screen();
 
 // Sets up an empty screen of rows x cols with the cursor at (cursor_row, cursor_col),
 // hidden. The break request is left as it is: one that came since the break signals were
@@ -54,7 +44,7 @@ void write_characters(std::string_view text);
 // A break check point: a pending break request ends the program here.
 void check_break();
 
-// Brings the terminal up to date with the screen model (before the program ends).
-void sync_display();
+// Brings the terminal up to date with the screen model now, not at the next frame.
+void flush_screen();
 
 }  // namespace vornex

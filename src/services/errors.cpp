@@ -1,12 +1,6 @@
 #include "services/errors.h"
 
-#include <new>
-#include <string>
 #include <string_view>
-
-#include "services/console.h"
-#include "services/error_numbers.h"
-#include "services/program_end.h"
 
 namespace vornex {
 
@@ -14,17 +8,8 @@ int16_t pending_arithmetic_error = 0;
 
 namespace {
 
-ErrorTrap installed_trap = nullptr;
 int16_t current_error = 0;
-bool in_error_trap = false;
 uint32_t noted_position = 0;
-
-// The report's form of a number: a sign character (blank or "-") and the digits.
-std::string signed_digits(int64_t n) {
-  std::string text = n < 0 ? "-" : " ";
-  text += std::to_string(n < 0 ? -n : n);
-  return text;
-}
 
 // FNV-1a over the base name, so the number does not depend on where the tree was built.
 uint32_t hash_base_name(std::string_view path) {
@@ -49,42 +34,19 @@ void raise_error(int16_t n, SourcePosition where) {
   }
   current_error = n;
   noted_position = program_position_of(where);
-  if (n >= first_fatal_error || in_error_trap || installed_trap == nullptr)
-    report_unhandled_error();
-  in_error_trap = true;
   throw RaisedError{n};
-}
-
-void install_error_trap(ErrorTrap trap) {
-  installed_trap = trap;
-  current_error = 0;
 }
 
 int16_t error_number() {
   return current_error;
 }
 
-void run_under_error_trap(void (*body)()) {
-  try {
-    try {
-      body();
-    } catch (const std::bad_alloc&) {
-      raise_error(error_out_of_memory);
-    }
-  } catch (const RaisedError&) {
-    installed_trap();
-    // A trap that comes back has nothing more to do: the program ends all the same.
-    end_program(error_number());
-  }
+void forget_error_number() {
+  current_error = 0;
 }
 
-void report_unhandled_error() {
-  end_line();
-  std::string report = "Error" + signed_digits(current_error);
-  if (noted_position != 0) report += " at pgm-ctr:" + signed_digits(noted_position);
-  write_characters(report);
-  in_error_trap = false;
-  end_program(current_error);
+uint32_t raised_error_position() {
+  return noted_position;
 }
 
 int16_t map_dos_error(int dos_code) {
@@ -105,9 +67,7 @@ int16_t map_critical_error(int critical_code) {
 }
 
 void reset_error_state() {
-  installed_trap = nullptr;
   current_error = 0;
-  in_error_trap = false;
   noted_position = 0;
   pending_arithmetic_error = 0;
 }

@@ -1,9 +1,10 @@
 // Run-time errors.
 //
-// Every failure anywhere is an error number handed to raise_error, which never
-// returns: it unwinds by exception to the trap that the driver installed, or, for
-// fatal numbers and errors with no trap to go to, writes the one-line unhandled
-// error report and ends the program (services/program_end.h).
+// Every failure anywhere is an error number handed to raise_error, which notes the number
+// and the place it was raised and throws: the failing operation and every routine then
+// active are abandoned. What the user is told, and how the program ends, is chosen at the
+// top, by the driver (driver/error_trap.h): the trap's texts, or for fatal numbers and
+// errors with no trap to go to, the one-line unhandled-error report.
 #pragma once
 
 #include <cstdint>
@@ -12,30 +13,25 @@
 
 namespace vornex {
 
-// An error on its way to the trap. Only run_under_error_trap catches it.
+// An error on its way to the driver, which alone catches it (tests catch it too).
 struct RaisedError {
   int16_t number;
 };
 
-using ErrorTrap = void (*)();
-
 // The number of an arithmetic error that happened but was not raised yet; 0 if none.
 extern int16_t pending_arithmetic_error;
 
-// Records `n` as the error being handled and passes control to the trap (or to the
-// unhandled-error report). A pending arithmetic error is raised in its place.
+// Notes `n` as the error being handled, and the program position of `where`, then throws
+// RaisedError. A pending arithmetic error is raised in its place.
 [[noreturn]] void raise_error(int16_t n, SourcePosition where = SourcePosition::current());
 
-void install_error_trap(ErrorTrap trap);
+// The number of the error being handled; 0 before the first one and after
+// forget_error_number.
 int16_t error_number();
+void forget_error_number();
 
-// Runs `body`; an error raised inside it reaches the installed trap, which ends the
-// program. Running out of memory counts as error 7.
-void run_under_error_trap(void (*body)());
-
-// Writes "Error <n>[ at pgm-ctr: <position>]" on the next screen row and ends the
-// program with the error number as its exit status.
-[[noreturn]] void report_unhandled_error();
+// The program position noted by the last raise_error; 0 if none.
+uint32_t raised_error_position();
 
 // Error numbers for the platform's file-call failure codes and device failure codes.
 int16_t map_dos_error(int dos_code);
@@ -45,7 +41,7 @@ int16_t map_critical_error(int critical_code);
 // digits, a hash of the file's base name above them (see errors.cpp).
 uint32_t program_position_of(const SourcePosition& where);
 
-// Back to the state at program start (no trap, nothing pending). For tests.
+// Back to the state at program start (nothing noted, nothing pending). For tests.
 void reset_error_state();
 
 }  // namespace vornex

@@ -71,7 +71,7 @@ std::string edit_line() {
   for (;;) {
     check_break();
     f.cursor_visible = true;
-    sync_display();
+    flush_screen();
     Key key;
     const KeyWait got = wait_key(key);
     if (got == KeyWait::interrupted) continue;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "platform/terminal.h"
-#include "services/console.h"
 #include "services/files.h"
+#include "services/screen.h"
 
 namespace vornex {
 
@@ -33,7 +33,7 @@ void end_program(int status) {
   // written out and closed everything before "Program Ended"; what fails only here can no
   // longer reach the screen, so it goes to standard error and makes the status its error
   // number.
-  sync_display();
+  sync_display(screen().frame);
   close_display(screen().frame);
   const int16_t lost = close_all_files();
   if (lost != 0 && status == 0) {

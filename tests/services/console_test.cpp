@@ -37,7 +37,6 @@ TEST_F(ConsoleTest, LocateOutsideTheScreenRaises5AndLeavesTheCursor) {
       EXPECT_EQ(e.number, 5);
     }
     reset_error_state();
-    install_error_trap(+[] {});
     EXPECT_EQ(cursor(), (Cursor{3, 7, false}));
   }
   locate(25, 80);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/error_trap.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/program_end.h"
@@ -95,9 +96,9 @@ TEST_F(FilesTest, KeyboardOpensAsANamedDevice) {
 
 TEST_F(FilesTest, SerialPortForTextInputRaises244AsAnUnhandledError) {
   reset_error_state();
-  install_error_trap(+[] {});
+  install_error_trap(+[] { ADD_FAILURE() << "raised " << error_number() << " to the trap"; });
   try {
-    open_text_input(2, "com1:", 128);
+    run_under_error_trap([] { open_text_input(2, "com1:", 128); });
     ADD_FAILURE() << "no error raised";
   } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.status, 244);

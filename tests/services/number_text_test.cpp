@@ -128,7 +128,6 @@ TEST_F(NumberTextTest, ExtremeMagnitudes) {
 }
 
 TEST_F(NumberTextTest, InfinityAndNanRaiseSix) {
-  install_error_trap(+[] {});
   const Real cases[] = {infinite_real(false), infinite_real(true), undefined_real()};
   for (const Real& x : cases) {
     try {
@@ -138,7 +137,6 @@ TEST_F(NumberTextTest, InfinityAndNanRaiseSix) {
       EXPECT_EQ(e.number, 6);
     }
     reset_error_state();
-    install_error_trap(+[] {});
   }
 }
 

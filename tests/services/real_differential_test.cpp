@@ -72,10 +72,7 @@ class RealDifferentialTest : public ::testing::Test {
  protected:
   void SetUp() override { reset_trap(); }
 
-  static void reset_trap() {
-    reset_error_state();
-    install_error_trap(+[] {});
-  }
+  static void reset_trap() { reset_error_state(); }
 
   // The number text, or "error N" when one is raised.
   static std::string text_of(const Real& x) {
@@ -359,7 +356,6 @@ TEST(RealDifferentialTest, NeedsTheX87Format) {
 // digest, recorded where that comparison passed, and every machine must give the same digest.
 TEST(RealDigestTest, EveryMachineGivesTheResultsOfTheX87) {
   reset_error_state();
-  install_error_trap(+[] {});
   uint64_t digest = 14695981039346656037u;
   const auto fold = [&](uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {

@@ -16,7 +16,6 @@ int key_pipe = -1;
 
 void open_test_console(int rows, int cols) {
   reset_error_state();
-  install_error_trap(+[] {});
   break_requested = 0;
   open_console(rows, cols);
 }

@@ -8,8 +8,8 @@
 
 namespace vornex {
 
-// Resets the error state, installs a trap that is never reached (errors then arrive as
-// RaisedError exceptions in the test) and opens a rows x cols screen model.
+// Resets the error state (errors arrive as RaisedError exceptions in the test) and opens a
+// rows x cols screen model.
 void open_test_console(int rows = 25, int cols = 80);
 
 // The line editor will read these bytes, as piped into the program, and then see the

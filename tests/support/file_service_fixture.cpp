@@ -8,7 +8,6 @@ namespace vornex {
 
 int16_t raised_by(const std::function<void()>& call) {
   reset_error_state();
-  install_error_trap(+[] {});
   try {
     call();
   } catch (const RaisedError& e) {
@@ -39,7 +38,6 @@ void write_own_file(const std::string& name, std::string_view bytes) {
 
 void FilesTest::SetUp() {
   reset_error_state();
-  install_error_trap(+[] {});
   dir = make_temp_dir();
 }
 

@@ -1,0 +1,29 @@
+// Where a raised error ends: the trap, or the one-line unhandled-error report.
+//
+// raise_error (services/errors.h) only notes the number and throws; the choice of what the
+// user is told is made here, at the top, once the failing routines have been left. An error
+// goes to the installed trap unless its number is fatal (241 and above), no trap is
+// installed, or it was raised while the trap itself ran: those get the report instead.
+#pragma once
+
+namespace vornex {
+
+using ErrorTrap = void (*)();
+
+// `trap` (nullptr: none) receives the errors from now on; error_number() becomes 0.
+void install_error_trap(ErrorTrap trap);
+
+// Runs `body`; an error raised inside it goes to the trap or to the report, and either
+// ends the program. Running out of memory counts as error 7.
+void run_under_error_trap(void (*body)());
+
+// Writes "Error <n>[ at pgm-ctr: <position>]" on the next screen row, for error_number()
+// and the position where it was raised, and ends the program with the error number as
+// its exit status.
+[[noreturn]] void report_unhandled_error();
+
+// The program's trap: writes its texts for error_number() at the cursor and ends the
+// program.
+[[noreturn]] void error_trap();
+
+}  // namespace vornex
