@@ -9,6 +9,7 @@
 #include "driver/error_trap.h"
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
+#include "platform/colour_choice.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
 #include "platform/terminal_modes.h"
@@ -96,7 +97,7 @@ int run_program() {
   std::set_terminate(end_on_terminate);
   try {
     try {
-      const ScreenSize size = open_display();
+      const ScreenSize size = open_display(colours_from_environment());
       open_keyboard(STDIN_FILENO, keyboard_is_terminal());
       open_console(size.rows, size.cols);
       started = true;

@@ -4,9 +4,10 @@
 
 namespace vornex {
 
-bool cells_in_colour() {
+CellColours colours_from_environment() {
   const char* no_colour = std::getenv("NO_COLOR");
-  return no_colour == nullptr || *no_colour == '\0';
+  const bool own = no_colour == nullptr || *no_colour == '\0';
+  return own ? CellColours::own : CellColours::terminal_default;
 }
 
 }  // namespace vornex

@@ -1,9 +1,12 @@
-// Whether the screen is drawn in its own colours (light grey on black). A user who sets
-// NO_COLOR to anything but the empty text gets the terminal's default colours instead.
+// The colours the user wants the screen drawn in, decided once when the display opens: its
+// own (light grey on black), or, for a user who sets NO_COLOR to anything but the empty
+// text, the terminal's default colours.
 #pragma once
+
+#include "platform/frame_render.h"
 
 namespace vornex {
 
-bool cells_in_colour();
+CellColours colours_from_environment();
 
 }  // namespace vornex

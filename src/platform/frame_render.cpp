@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/colour_choice.h"
 #include "platform/glyphs.h"
 
 namespace vornex {
@@ -38,7 +37,7 @@ std::string frame_text(const Frame& frame) {
   return text;
 }
 
-std::string frame_difference(const Frame* before, const Frame& now) {
+std::string frame_difference(const Frame* before, const Frame& now, CellColours colours) {
   constexpr int short_gap = 4;
   std::string out;
   const bool full = before == nullptr || before->rows != now.rows || before->cols != now.cols;
@@ -52,7 +51,7 @@ std::string frame_difference(const Frame* before, const Frame& now) {
     at_row = 1;
     at_col = 1;
   }
-  const bool coloured = cells_in_colour();
+  const bool coloured = colours == CellColours::own;
   bool colours_set = false;
   for (int r = 1; r <= now.rows; ++r) {
     for (int c = 1; c <= now.cols; ++c) {

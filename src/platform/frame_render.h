@@ -3,6 +3,7 @@
 // so what the terminal is sent can be checked without one.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ inline constexpr std::string_view default_colours = "\x1b[0m";
 inline constexpr std::string_view hide_cursor = "\x1b[?25l";
 inline constexpr std::string_view show_cursor = "\x1b[?25h";
 
+// The colours the cells are drawn in: the screen's own (light grey on black), or the
+// terminal's default colours.
+enum class CellColours : uint8_t { own, terminal_default };
+
 // Appends the move of the terminal's cursor to row `row`, column `col` (from 1).
 void append_move(std::string& out, int row, int col);
 
@@ -22,7 +27,7 @@ void append_move(std::string& out, int row, int col);
 // ended by a line feed.
 std::string frame_text(const Frame& frame);
 // Terminal output that turns `before` into `now` (everything when `before` is null or of
-// another size), ending with the cursor placed and shown or hidden.
-std::string frame_difference(const Frame* before, const Frame& now);
+// another size), the cells in `colours`, ending with the cursor placed and shown or hidden.
+std::string frame_difference(const Frame* before, const Frame& now, CellColours colours);
 
 }  // namespace vornex

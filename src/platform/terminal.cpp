@@ -39,8 +39,9 @@ struct Display {
   bool text_refused = false;       // ... and would not take it
   bool keyboard_terminal = false;  // standard input is a terminal
   bool closed = false;
-  bool broken = false;        // the terminal refused output: drawing has stopped for good
-  bool drawn_any = false;     // `drawn` is what the terminal shows
+  bool broken = false;     // the terminal refused output: drawing has stopped for good
+  bool drawn_any = false;  // `drawn` is what the terminal shows
+  CellColours colours = CellColours::own;
   int rows = pc_screen_rows;  // the terminal's size, live mode
   int cols = pc_screen_cols;
   Frame drawn;
@@ -182,7 +183,7 @@ void draw(const Frame& frame) {
   const Frame part = fits ? Frame{} : clipped(frame, d.rows, d.cols);
   const Frame& shown = fits ? frame : part;
   if (!repaint && same_picture(shown, d.drawn)) return;
-  send(frame_difference(repaint ? nullptr : &d.drawn, shown));
+  send(frame_difference(repaint ? nullptr : &d.drawn, shown, d.colours));
   d.drawn = shown;
   d.drawn_any = true;
   start_frame_interval(frame_interval_ms);
@@ -190,10 +191,11 @@ void draw(const Frame& frame) {
 
 }  // namespace
 
-ScreenSize open_display() {
+ScreenSize open_display(CellColours colours) {
   wait_until_in_front();
   Display& d = display();
   d = Display{};
+  d.colours = colours;
   d.keyboard_terminal = isatty(STDIN_FILENO) == 1;
   // Keys typed at a terminal while standard output goes to a file or a pipe: the screen is
   // drawn on standard error when that is a terminal, so the user sees what is asked and

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/frame.h"
+#include "platform/frame_render.h"
 
 namespace vornex {
 
@@ -24,8 +25,9 @@ struct ScreenSize {
 
 // Decides the mode, takes the screen size and, in live mode, puts the terminal in raw
 // mode; installs the break signals in both modes. A program started in the background
-// of its terminal first stops, and goes on once brought to the front.
-ScreenSize open_display();
+// of its terminal first stops, and goes on once brought to the front. Live mode draws the
+// cells in `colours`.
+ScreenSize open_display(CellColours colours);
 // Standard output is the terminal the screen is drawn on.
 bool display_is_live();
 // Whether standard input is a terminal (keys, raw mode), as open_display found it.

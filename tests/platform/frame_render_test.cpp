@@ -107,14 +107,14 @@ TEST(FrameDifferenceTest, RandomFramesShowRightInAnEmulator) {
     // What the terminal showed before: the first frame must cover all of it.
     e.feed("\x1b[31;44mleft over text\r\n\x1b[7mmore");
     Frame shown = random_frame(rng, rows, cols);
-    std::string out = frame_difference(nullptr, shown);
+    std::string out = frame_difference(nullptr, shown, CellColours::own);
     const std::string size = std::to_string(rows) + "x" + std::to_string(cols);
     expect_plain_codes(out, size + " first");
     e.feed(out);
     expect_shows(e, shown, size + " first");
     for (int step = 1; step <= 40; ++step) {
       const Frame next = changed_frame(rng, shown);
-      out = frame_difference(&shown, next);
+      out = frame_difference(&shown, next, CellColours::own);
       const std::string context = size + " step " + std::to_string(step);
       expect_plain_codes(out, context);
       e.feed(out);
@@ -130,17 +130,17 @@ TEST(FrameDifferenceTest, OnlyChangedCellsAreWritten) {
   a.cursor_row = 3;
   a.cursor_col = 16;
   a.cursor_visible = true;
-  const std::string first = frame_difference(nullptr, a);
+  const std::string first = frame_difference(nullptr, a, CellColours::own);
   EXPECT_GT(first.size(), 2000u);  // every cell
 
-  const std::string same = frame_difference(&a, a);
+  const std::string same = frame_difference(&a, a, CellColours::own);
   EXPECT_EQ(same.find("37;40"), std::string::npos) << "no cell needs writing";
   EXPECT_LT(same.size(), 20u);
 
   Frame b = a;
   b.at(3, 16).code = 'x';
   b.cursor_col = 17;
-  const std::string one = frame_difference(&a, b);
+  const std::string one = frame_difference(&a, b, CellColours::own);
   EXPECT_NE(one.find('x'), std::string::npos);
   EXPECT_LT(one.size(), 50u);
 
@@ -151,13 +151,21 @@ TEST(FrameDifferenceTest, OnlyChangedCellsAreWritten) {
   expect_shows(e, b, "one cell");
 }
 
+TEST(FrameDifferenceTest, InTheTerminalsDefaultColoursNoColourIsSet) {
+  const Frame a = frame_of(3, 10, {"Vornex"});
+  EXPECT_NE(frame_difference(nullptr, a, CellColours::own).find("\x1b[37;40m"), std::string::npos);
+  const std::string plain = frame_difference(nullptr, a, CellColours::terminal_default);
+  EXPECT_EQ(plain.find("\x1b[37;40m"), std::string::npos);
+  EXPECT_NE(plain.find("Vornex"), std::string::npos);
+}
+
 TEST(FrameDifferenceTest, AnotherSizeBeforeRepaintsEverything) {
   std::mt19937 rng(7);
   const Frame small = random_frame(rng, 5, 10);
   const Frame now = random_frame(rng, 8, 20);
   Emulator e(8, 20);
-  e.feed(frame_difference(nullptr, random_frame(rng, 8, 20)));
-  e.feed(frame_difference(&small, now));
+  e.feed(frame_difference(nullptr, random_frame(rng, 8, 20), CellColours::own));
+  e.feed(frame_difference(&small, now, CellColours::own));
   expect_shows(e, now, "after a size change");
 }
 

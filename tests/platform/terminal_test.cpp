@@ -105,7 +105,7 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
     child.start(c.rows, c.cols, [&] {
       termios before{};
       tcgetattr(STDIN_FILENO, &before);
-      const ScreenSize size = open_display();
+      const ScreenSize size = open_display(CellColours::own);
       if (!display_is_live()) return 10;
       if (size.rows != c.model_rows || size.cols != c.model_cols) return 11;
       if (raw_mode_faults(STDIN_FILENO) != 0) return 20 + raw_mode_faults(STDIN_FILENO);
@@ -141,7 +141,7 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
 TEST(LiveDisplayTest, ResizedTerminalGetsWhatFits) {
   PtyChild child;
   child.start(25, 80, [] {
-    const ScreenSize size = open_display();
+    const ScreenSize size = open_display(CellColours::own);
     Frame f = frame_of(size.rows, size.cols);
     for (Cell& cell : f.cells) cell.code = 'A';
     sync_display(f);
@@ -203,7 +203,7 @@ TEST(LiveDisplayTest, CtrlZStopsWithTheTerminalGivenBackAndResumeRepaints) {
   PtyChild child;
   child.start(25, 80, [] {
     return run_under_shell([] {
-      const ScreenSize size = open_display();
+      const ScreenSize size = open_display(CellColours::own);
       open_keyboard(STDIN_FILENO, true);
       Frame f = sample_frame(size.rows, size.cols);
       f.cursor_visible = true;
@@ -279,7 +279,7 @@ TEST(BatchDisplayTest, SizeFromTheEnvironmentAndTextAtTheEnd) {
       dup2(null_input, STDIN_FILENO);
       c.lines ? setenv("LINES", c.lines, 1) : unsetenv("LINES");
       c.columns ? setenv("COLUMNS", c.columns, 1) : unsetenv("COLUMNS");
-      const ScreenSize size = open_display();
+      const ScreenSize size = open_display(CellColours::own);
       if (display_is_live()) _exit(10);
       Frame f = frame_of(size.rows, size.cols, {"Vornex", "", "\x01 x "});
       f.at(size.rows, size.cols).code = '#';

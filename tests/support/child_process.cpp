@@ -32,7 +32,8 @@ std::vector<std::string> child_environment(const std::vector<std::string>& setti
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     const std::string name = name_of(entry);
-    if (name != "LINES" && name != "COLUMNS" && !set_later(name, 0)) result.push_back(entry);
+    if (name != "LINES" && name != "COLUMNS" && name != "NO_COLOR" && !set_later(name, 0))
+      result.push_back(entry);
   }
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (!set_later(name_of(settings[i]), i + 1)) result.push_back(settings[i]);

@@ -9,7 +9,8 @@ namespace vornex {
 // Milliseconds of the monotonic clock.
 int monotonic_now_ms();
 
-// The test's environment for a child: LINES and COLUMNS are never passed on, and each
+// The test's environment for a child: LINES, COLUMNS and NO_COLOR are never passed on
+// (the screen is 25 x 80 in its own colours unless a test says otherwise), and each
 // "NAME=value" of `settings` replaces the variable of that name (a later setting of the
 // same name wins over an earlier one). For a program run under an emulator LD_PRELOAD goes
 // to the emulated program alone (QEMU_SET_ENV).

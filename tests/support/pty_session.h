@@ -20,7 +20,7 @@ struct PtyStart {
   std::vector<std::string> arguments;
   std::filesystem::path directory;  // working directory; empty: the test's own
   // "NAME=value" entries added to the test's environment, replacing equal names. TERM is
-  // xterm-256color unless given here; LINES and COLUMNS are never inherited.
+  // xterm-256color unless given here; LINES, COLUMNS and NO_COLOR are never inherited.
   std::vector<std::string> environment;
   int rows = 25;
   int cols = 80;

@@ -15,7 +15,8 @@ struct ProgramRun {
   std::vector<std::string> arguments;  // after the program's own name
   std::filesystem::path directory;     // working directory; empty: the test's own
   // "NAME=value" entries added to the test's environment, replacing equal names.
-  // LINES and COLUMNS are never inherited, so the screen size is 25 x 80 unless given here.
+  // LINES, COLUMNS and NO_COLOR are never inherited, so the screen size is 25 x 80 unless
+  // given here.
   std::vector<std::string> environment;
   std::string input;        // all of standard input; it is closed after these bytes
   int timeout_ms = 10'000;  // then the child is killed with SIGKILL
