@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t raised = 0;
   try {
     open_text_input(bank_file, bank_path, buffer_size);
-    while (!at_end(bank_file)) lines.push_back(read_line(bank_file));
+    while (!at_end(bank_file)) lines.emplace_back(read_line_view(bank_file));
   } catch (const RaisedError& e) {
     raised = e.number;
   }

@@ -3,7 +3,7 @@
 //
 // Every call returns -1 (or false) on failure and leaves the DOS extended error code of
 // the failure for dos_last_error() (platform/dos_errors.h), as DOS did. A name finds its
-// file as platform/name_lookup.h says. Find first and find next are in platform/dos_find.h.
+// file as platform/name_lookup.h says.
 //
 // Nothing waits where a break cannot end it: files are opened without waiting (a FIFO with
 // no writer yet opens at once), and a read of a FIFO or a device waits in ppoll, which a
@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
-#include "platform/dos_find.h"
 #include "platform/name_lookup.h"
 
 namespace vornex {

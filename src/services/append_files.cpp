@@ -126,11 +126,6 @@ void write_text(int16_t file_number, std::string_view text) {
   write_out(file_number, text);
 }
 
-void write_number(int16_t file_number, Real x) {
-  open_file(file_number);  // a number not open fails before the number is formatted
-  write_out(file_number, format_number(x));
-}
-
 void write_integer(int16_t file_number, int64_t n) {
   write_out(file_number, format_integer(n));
 }

@@ -61,11 +61,6 @@ int16_t map_dos_error(int dos_code) {
   return table[dos_code];
 }
 
-int16_t map_critical_error(int critical_code) {
-  if (critical_code >= 0 && critical_code <= 12) return map_dos_error(19 + critical_code);
-  return 51;
-}
-
 void reset_error_state() {
   current_error = 0;
   noted_position = 0;

@@ -33,9 +33,8 @@ void forget_error_number();
 // The program position noted by the last raise_error; 0 if none.
 uint32_t raised_error_position();
 
-// Error numbers for the platform's file-call failure codes and device failure codes.
+// The error number of a failed file call's DOS code.
 int16_t map_dos_error(int dos_code);
-int16_t map_critical_error(int critical_code);
 
 // The stable number of a source position: the line number in the last five decimal
 // digits, a hash of the file's base name above them (see errors.cpp).

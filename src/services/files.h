@@ -1,5 +1,5 @@
 // File services: open files named by small file numbers, read as text lines, extended
-// at their end, or addressed as fixed-length records; and deletion by name.
+// at their end, or addressed as fixed-length records; and deletion of the work files.
 //
 // Every failure raises its error number; nothing returns a failure code.
 //
@@ -49,20 +49,14 @@ void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destina
 int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> destination);
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
 
-std::string read_line(int16_t file_number);
-// The same line as read_line, without a copy of its own: the view holds until the next
-// call on `file_number` (or its close) and the next line read from any file, so a caller
-// that keeps the line copies it.
+// The next line, without its line end. The view holds until the next call on
+// `file_number` (or its close) and the next line read from any file, so a caller that
+// keeps the line copies it.
 std::string_view read_line_view(int16_t file_number);
 void write_text(int16_t file_number, std::string_view text);
-void write_number(int16_t file_number, Real x);
 // Writes format_integer(n): every digit of a whole number.
 void write_integer(int16_t file_number, int64_t n);
 void end_file_line(int16_t file_number);
-
-void delete_file(std::string_view name);
-// As delete_file, but a name that matches no file is no error.
-void delete_file_if_present(std::string_view name);
 
 // Writes out what the disk buffers still hold of files closed earlier (the work files and
 // the output file keep their gathered writes from one open to the next) and lets their

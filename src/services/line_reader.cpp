@@ -167,8 +167,4 @@ std::string_view read_line_view(int16_t file_number) {
   return carrying ? std::string_view(carried) : line;
 }
 
-std::string read_line(int16_t file_number) {
-  return std::string(read_line_view(file_number));
-}
-
 }  // namespace vornex

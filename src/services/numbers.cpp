@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/clock.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 
@@ -114,15 +113,6 @@ uint32_t seed_for_ticks(uint32_t ticks) {
   // The binary32 encoding of single x 2^power, which is 1.f x 2^(power + 23): a biased
   // exponent and the 23 bits below the leading one.
   return static_cast<uint32_t>(power + 23 + 127) << 23 | static_cast<uint32_t>(single & 0x7FFFFFu);
-}
-
-void seed_from_clock() {
-  random_state = seed_for_ticks(clock_ticks());
-}
-
-int32_t next_question(int32_t question_total) {
-  const uint32_t s = (random_state * random_multiplier + 1u) >> 1;
-  return static_cast<int32_t>(1 + ((static_cast<int64_t>(question_total) * s) >> 31));
 }
 
 int32_t draw_question(int32_t question_total) {

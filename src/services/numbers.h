@@ -22,16 +22,12 @@ uint32_t next_random_bits();
 // The next value of the sequence as a fraction s / 2^31 in [0, 1).
 Real random_fraction();
 
-// The state that seed_from_clock sets for a given tick count.
+// The random state that restarts the sequence at a given clock tick count.
 uint32_t seed_for_ticks(uint32_t ticks);
-// Restarts the random sequence from the current clock tick count.
-void seed_from_clock();
 
 // One question number in 1..question_total from the next random value, computed
 // exactly in integers: 1 + ((question_total * s) >> 31).
 int32_t draw_question(int32_t question_total);
-// The number the next draw_question(question_total) will give, without drawing it.
-int32_t next_question(int32_t question_total);
 
 // The step of the random sequence: state * 134775813 + 1, modulo 2^32.
 inline constexpr uint32_t random_multiplier = 134775813u;  // 0x08088405

@@ -254,39 +254,5 @@ TEST_F(DosFilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {
   EXPECT_EQ(dos_last_error(), dos_access_denied);
 }
 
-TEST_F(DosFilesTest, FindListsOrdinaryFilesThatMatch) {
-  write_file_bytes(path("b.dat"), "");
-  write_file_bytes(path("A.DAT"), "");
-  write_file_bytes(path("c.idx"), "");
-  write_file_bytes(path(".hidden.dat"), "");
-  ::mkdir(path("d.dat").c_str(), 0755);
-  DosFind find;
-  std::vector<std::string> found;
-  for (bool more = dos_find_first(path("*.DAT"), find); more; more = dos_find_next(find)) {
-    found.push_back(find.name);
-  }
-  EXPECT_EQ(found, (std::vector<std::string>{"A.DAT", "b.dat"}));
-  EXPECT_EQ(dos_last_error(), dos_no_more_files);
-}
-
-TEST_F(DosFilesTest, FindOfAFixedNameUsesTheNameLookup) {
-  write_file_bytes(path("Bank.txt"), "");
-  DosFind find;
-  ASSERT_TRUE(dos_find_first(path("BANK.TXT"), find));
-  EXPECT_EQ(find.name, "Bank.txt");
-  EXPECT_FALSE(dos_find_next(find));
-}
-
-TEST_F(DosFilesTest, FindFailuresReportTheirCodes) {
-  ::mkdir(path("sub").c_str(), 0755);
-  DosFind find;
-  EXPECT_FALSE(dos_find_first(path("*.none"), find));
-  EXPECT_EQ(dos_last_error(), dos_file_not_found);
-  EXPECT_FALSE(dos_find_first(path("sub"), find));  // a directory is no ordinary file
-  EXPECT_EQ(dos_last_error(), dos_file_not_found);
-  EXPECT_FALSE(dos_find_first(path("nodir/*"), find));
-  EXPECT_EQ(dos_last_error(), dos_path_not_found);
-}
-
 }  // namespace
 }  // namespace vornex

@@ -122,21 +122,10 @@ TEST_F(FilesTest, AppendCreatesAMissingFileAndWritesExactly) {
   EXPECT_FALSE(file_exists(path("PAPER.TXT")));
 }
 
-TEST_F(FilesTest, WriteNumberWritesTheNumberText) {
-  open_append(3, path("out.txt"));
-  pending_arithmetic_error = 6;  // not looked at
-  write_number(3, 42);
-  write_number(3, make_real(true, 3, -1));  // -1.5
-  pending_arithmetic_error = 0;
-  close_file(3);
-  EXPECT_EQ(written_bytes(path("out.txt")),
-            format_number(42) + format_number(make_real(true, 3, -1)));
-}
-
 TEST_F(FilesTest, AppendRefusesReadingAndAtEnd) {
   open_append(3, path("out.txt"));
   EXPECT_EQ(raised_by([] { at_end(3); }), 54);
-  EXPECT_EQ(raised_by([] { read_line(3); }), 54);
+  EXPECT_EQ(raised_by([] { read_line_view(3); }), 54);
 }
 
 TEST_F(FilesTest, AppendOfACharacterDeviceRaises54AndLeavesTheNumberFree) {

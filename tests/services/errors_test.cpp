@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dos_errors.h"
+#include "services/error_numbers.h"
+
 namespace vornex {
 namespace {
 
@@ -27,17 +30,31 @@ TEST(ErrorsTest, RaiseNotesTheNumberAndItsPlaceAndThrows) {
   EXPECT_EQ(raised_error_position(), program_position_of(here));
 }
 
-TEST(ErrorTables, DosCodes) {
-  const int16_t expected[34] = {51, 75, 53, 76, 67, 75, 51, 241, 7,  241, 241, 51,
-                                51, 51, 68, 68, 75, 74, 53, 70,  68, 71,  51,  72,
-                                51, 72, 72, 72, 27, 72, 72, 57,  70, 70};
-  for (int code = 0; code < 34; ++code) EXPECT_EQ(map_dos_error(code), expected[code]) << code;
-  for (int code : {34, 80, 255, 1000}) EXPECT_EQ(map_dos_error(code), 75) << code;
-}
+// The codes the platform's file calls report (platform/dos_errors.h), each with the error
+// number the user is told; any other extended code is an access failure.
+struct DosCodeCase {
+  const char* meaning;
+  int dos_code;
+  int16_t error;
+};
 
-TEST(ErrorTables, CriticalErrorCodes) {
-  const int16_t expected[16] = {70, 68, 71, 51, 72, 51, 72, 72, 72, 27, 72, 72, 57, 51, 51, 51};
-  for (int code = 0; code < 16; ++code) EXPECT_EQ(map_critical_error(code), expected[code]) << code;
+TEST(ErrorTables, DosCodesTheFileCallsReport) {
+  const DosCodeCase cases[] = {
+      {"file not found", dos_file_not_found, error_file_not_found},
+      {"path not found", dos_path_not_found, 76},
+      {"too many open files", dos_too_many_open_files, 67},
+      {"access denied", dos_access_denied, 75},
+      {"insufficient memory", dos_insufficient_memory, error_out_of_memory},
+      {"no more files", dos_no_more_files, error_file_not_found},
+      {"write-protected", dos_write_protected, error_permission_denied},
+      {"general failure", dos_general_failure, error_device_fault},
+      {"sharing violation", dos_sharing_violation, error_permission_denied},
+      {"lock violation", dos_lock_violation, error_permission_denied},
+      {"file exists", dos_file_exists, 75},
+      {"an unknown extended code", 1000, 75},
+      {"no code at all", -1, 51},
+  };
+  for (const DosCodeCase& c : cases) EXPECT_EQ(map_dos_error(c.dos_code), c.error) << c.meaning;
 }
 
 }  // namespace

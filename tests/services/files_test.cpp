@@ -31,11 +31,11 @@ TEST_F(FilesTest, OpeningAnOpenNumberRaises55AndLeavesTheFirstFileUntouched) {
   write_file_bytes(path("a.txt"), "first\r\nsecond\r\n");
   write_file_bytes(path("b.txt"), "other\r\n");
   open_text_input(2, path("a.txt"), 4);
-  EXPECT_EQ(read_line(2), "first");
+  EXPECT_EQ(read_line_view(2), "first");
   EXPECT_EQ(raised_by([&] { open_text_input(2, path("b.txt"), 128); }), 55);
   EXPECT_EQ(raised_by([&] { open_records(2, path("b.txt"), 8); }), 55);
   EXPECT_EQ(raised_by([&] { open_append(2, path("b.txt")); }), 55);
-  EXPECT_EQ(read_line(2), "second");
+  EXPECT_EQ(read_line_view(2), "second");
   EXPECT_EQ(read_file_bytes(path("b.txt")), "other\r\n");
 }
 
@@ -62,7 +62,7 @@ TEST_F(FilesTest, MissingTextInputRaises53CreatesNothingAndLeavesTheNumberFree) 
   EXPECT_FALSE(file_exists(path("BANK.TXT")));
   write_file_bytes(path("bank.txt"), "q\r\n");
   open_text_input(2, path("bank.txt"), 128);
-  EXPECT_EQ(read_line(2), "q");
+  EXPECT_EQ(read_line_view(2), "q");
 }
 
 TEST_F(FilesTest, MissingDirectoryRaises76ForEveryOpen) {
@@ -113,10 +113,10 @@ TEST_F(FilesTest, OpensFindExactNamesFirstThenAnyCase) {
   write_file_bytes(path("BANK.TXT"), "upper\r\n");
   write_file_bytes(path("Only.Txt"), "only\r\n");
   open_text_input(2, path("BANK.TXT"), 128);
-  EXPECT_EQ(read_line(2), "upper");
+  EXPECT_EQ(read_line_view(2), "upper");
   close_file(2);
   open_text_input(2, path("only.txt"), 128);
-  EXPECT_EQ(read_line(2), "only");
+  EXPECT_EQ(read_line_view(2), "only");
   close_file(2);
   // Two spellings match regardless of case: neither is taken.
   EXPECT_EQ(raised_by([&] { open_text_input(2, path("Bank.Txt"), 128); }), 53);
@@ -176,9 +176,9 @@ TEST_F(FilesTest, OperationsOnANumberNotOpenRaise52) {
       [&] { read_record(7, record); },
       [&] { read_record(7, 1, record); },
       [&] { write_record(7, 1, record); },
-      [] { read_line(7); },
+      [] { read_line_view(7); },
       [] { write_text(7, "x"); },
-      [] { write_number(7, 1); },
+      [] { write_integer(7, 1); },
       [] { end_file_line(7); },
   };
   for (const auto& call : calls) EXPECT_EQ(raised_by(call), 52);

@@ -43,11 +43,11 @@ TEST_P(ReadLineTest, YieldsTheLinesThenAtEndThen62) {
   open_text_input(2, path("bank.txt"), buffer_size);
   std::vector<std::string> lines;
   // Bounded, so that a reader stuck on one line fails instead of looping.
-  for (int i = 0; i < 8 && !at_end(2); ++i) lines.push_back(read_line(2));
+  for (int i = 0; i < 8 && !at_end(2); ++i) lines.emplace_back(read_line_view(2));
   EXPECT_EQ(lines, c.lines);
-  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 62);
   EXPECT_TRUE(at_end(2));  // a 0x1A stays unconsumed
-  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 62);
 }
 
 const LineCase line_cases[] = {
@@ -89,8 +89,8 @@ TEST_F(FilesTest, LinesUpTo32750CharactersAreRead) {
   const std::string longest(32750, 'x');
   write_file_bytes(path("bank.txt"), longest + "\r\n" + longest + "y\r\n");
   open_text_input(2, path("bank.txt"), 128);
-  EXPECT_EQ(read_line(2), longest);
-  EXPECT_EQ(raised_by([] { read_line(2); }), 15);
+  EXPECT_EQ(read_line_view(2), longest);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 15);
 }
 
 // The file is read in blocks of 32 KiB. Lines that end just before, on and just after a
@@ -108,7 +108,7 @@ TEST_F(FilesTest, LinesAcrossTheReadAheadEdgeComeOutWhole) {
     EXPECT_TRUE(read_line_view(2) == first);   // no page of text on a failure
     EXPECT_TRUE(read_line_view(2) == second);  // no page of text on a failure
     EXPECT_TRUE(read_line_view(2) == third);   // no page of text on a failure
-    EXPECT_EQ(read_line(2), "d");
+    EXPECT_EQ(read_line_view(2), "d");
     EXPECT_TRUE(at_end(2));
     close_file(2);
   }
@@ -117,12 +117,12 @@ TEST_F(FilesTest, LinesAcrossTheReadAheadEdgeComeOutWhole) {
 TEST_F(FilesTest, TextInputFromADeviceStopsAtItsEnd) {
   open_text_input(2, "/dev/null", 128);
   EXPECT_TRUE(at_end(2));
-  EXPECT_EQ(raised_by([] { read_line(2); }), 62);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 62);
 }
 
 TEST_F(FilesTest, ANeverEndingLineFromADeviceRaises15) {
   open_text_input(2, "/dev/zero", 128);
-  EXPECT_EQ(raised_by([] { read_line(2); }), 15);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 15);
 }
 
 TEST_F(FilesTest, TextInputRefusesOtherUses) {
@@ -130,8 +130,8 @@ TEST_F(FilesTest, TextInputRefusesOtherUses) {
   open_text_input(2, path("t"), 128);
   EXPECT_EQ(raised_by([] { write_text(2, "x"); }), 54);
   EXPECT_EQ(raised_by([] { end_file_line(2); }), 54);
-  EXPECT_EQ(raised_by([] { write_number(2, 1); }), 54);
-  EXPECT_EQ(raised_by([] { read_line(2); }), 0);
+  EXPECT_EQ(raised_by([] { write_integer(2, 1); }), 54);
+  EXPECT_EQ(raised_by([] { read_line_view(2); }), 0);
 }
 
 }  // namespace

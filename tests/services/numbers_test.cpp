@@ -1,4 +1,4 @@
-// Real-to-integer conversion, floor, and the random sequence with its clock seed.
+// Real-to-integer conversion, floor, and the random sequence with its seed for a clock tick.
 #include "services/numbers.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
 #include "services/errors.h"
 #include "support/real_values.h"
 #include "support/x87_reals.h"
@@ -25,8 +24,9 @@ class NumbersTest : public ::testing::Test {
 
 // The state whose successor is `next`: the multiplier is odd, so it has an inverse mod 2^32.
 uint32_t state_before(uint32_t next) {
-  uint32_t inverse = 134775813u;  // Newton's iteration doubles the correct low bits each step.
-  for (int i = 0; i < 5; ++i) inverse *= 2u - 134775813u * inverse;
+  uint32_t inverse =
+      random_multiplier;  // Newton's iteration doubles the correct low bits each step.
+  for (int i = 0; i < 5; ++i) inverse *= 2u - random_multiplier * inverse;
   return (next - 1u) * inverse;
 }
 
@@ -172,7 +172,8 @@ TEST_F(NumbersTest, SeedAtMidnightMakesTheNextFractionZero) {
 // every tick of a day and beyond. Every tick of a day gets its own state, and where long
 // double has a 64-bit significand, the product formed with it gives the same.
 TEST_F(NumbersTest, SeedOverEveryTickOfADay) {
-  const double factor = std::bit_cast<double>(0x3FAC1F31BA31008BULL);
+  // Seconds per tick of the PC clock, from its definition: 65536 / 1193180.
+  const double factor = 65536.0 / 1193180.0;
   const auto from_floats = [&](uint32_t t) {
     return std::bit_cast<uint32_t>(static_cast<float>(static_cast<double>(t) * factor));
   };
@@ -201,19 +202,6 @@ TEST_F(NumbersTest, SeedOverEveryTickOfADay) {
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(wide_mismatches, 0);
   EXPECT_EQ(repeats, 0);
-}
-
-TEST_F(NumbersTest, SeedFromClockUsesTheCurrentTick) {
-  const uint32_t before = clock_ticks();
-  seed_from_clock();
-  const uint32_t seeded = random_state;
-  const uint32_t after = clock_ticks();
-  // A tick may fall between the reads; the state is that of one of the two.
-  if (before == after) {
-    EXPECT_EQ(seeded, seed_for_ticks(before));
-  } else {
-    EXPECT_TRUE(seeded == seed_for_ticks(before) || seeded == seed_for_ticks(after));
-  }
 }
 
 // --- the draw ---
