@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "services/console.h"
 #include "services/error_numbers.h"
@@ -65,15 +66,13 @@ void report_unhandled_error() {
 void error_trap() {
   const int16_t n = error_number();
   if (n == error_file_not_found) {
-    print_text("The program cannot find this file.");
-    end_line();
-    print_text("Please check that you have entered the file name correctly.");
-    end_line();
-    print_text("Program Ended.");
-    end_line();
+    for (std::string_view text : file_not_found_texts) {
+      print_text(text);
+      end_line();
+    }
     end_program(n);
   }
-  print_text("An Unexpected Error Has Occurred. Error No. is:");
+  print_text(unexpected_error_text);
   print_number(n);
   end_line();
   end_program(n);

@@ -6,7 +6,19 @@
 // installed, or it was raised while the trap itself ran: those get the report instead.
 #pragma once
 
+#include <string_view>
+
 namespace vornex {
+
+// The trap's texts, each written as a line of its own: the three lines for a file not
+// found (error 53), and the line for any other error, which the number follows.
+inline constexpr std::string_view file_not_found_texts[] = {
+    "The program cannot find this file.",
+    "Please check that you have entered the file name correctly.",
+    "Program Ended.",
+};
+inline constexpr std::string_view unexpected_error_text =
+    "An Unexpected Error Has Occurred. Error No. is:";
 
 using ErrorTrap = void (*)();
 

@@ -25,11 +25,11 @@ std::string ask_bank_name() {
   // A given name is never blank: the command line refuses a blank one.
   if (given.bank_name) {
     locate(3, 1);
-    return answer_line("Test Questions file name :", *given.bank_name);
+    return answer_line(bank_name_prompt, *given.bank_name);
   }
   for (;;) {
     locate(3, 1);
-    std::string name = prompt_line("Test Questions file name :");
+    std::string name = prompt_line(bank_name_prompt);
     if (!is_blank(name)) return name;
   }
 }
@@ -42,32 +42,32 @@ RunParameters ask_run_parameters(int32_t question_total) {
   // from 1 to 32767 (the command line refuses any other), so it fits.
   if (given.questions_per_test) {
     locate(5, 1);
-    round_to_integer(answer_number("No. of questions per test", *given.questions_per_test),
+    round_to_integer(answer_number(questions_per_test_prompt, *given.questions_per_test),
                      p.questions_per_test);
     if (int32_t{p.questions_per_test} > question_total)
       refuse_given_answer("--questions", *given.questions_per_test, bank_size_text(question_total));
   } else {
     do {
       locate(5, 1);
-      round_to_integer(prompt_number("No. of questions per test"), p.questions_per_test);
+      round_to_integer(prompt_number(questions_per_test_prompt), p.questions_per_test);
     } while (p.questions_per_test == 0 || int32_t{p.questions_per_test} > question_total);
   }
   if (given.test_count) {
     locate(6, 1);
-    round_to_integer(answer_number("No. of tests", *given.test_count), p.test_count);
+    round_to_integer(answer_number(test_count_prompt, *given.test_count), p.test_count);
   } else {
     do {
       locate(6, 1);
-      round_to_integer(prompt_number("No. of tests"), p.test_count);
+      round_to_integer(prompt_number(test_count_prompt), p.test_count);
     } while (p.test_count <= 0);
   }
   if (given.output_name) {
     locate(7, 1);
-    p.output_name = answer_line("Output File Name: ", *given.output_name);
+    p.output_name = answer_line(output_name_prompt, *given.output_name);
   } else {
     do {
       locate(7, 1);
-      p.output_name = prompt_line("Output File Name: ");
+      p.output_name = prompt_line(output_name_prompt);
     } while (is_blank(p.output_name));
   }
   return p;

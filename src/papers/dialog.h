@@ -4,8 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vornex {
+
+// The prompts. A number's prompt is shown followed by "? " (services/line_editor.h).
+inline constexpr std::string_view bank_name_prompt = "Test Questions file name :";
+inline constexpr std::string_view questions_per_test_prompt = "No. of questions per test";
+inline constexpr std::string_view test_count_prompt = "No. of tests";
+inline constexpr std::string_view output_name_prompt = "Output File Name: ";
 
 struct RunParameters {
   int16_t questions_per_test = 0;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -29,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string trap_70 = "An Unexpected Error Has Occurred. Error No. is: 70";
+const std::string trap_70 = trap_row(70);
 
 // Every ordinary file under `dir` (not into subfolders) with its bytes.
 std::map<std::string, std::string> files_in(const fs::path& dir) {
@@ -177,8 +178,7 @@ TEST_P(SecondRunInTheFolder, Gets70AndTouchesNothing) {
   const ProgramResult r = run_program(second);
   if (GetParam().through_link) fs::remove(second.directory);
   EXPECT_EQ(r.exit_status, 70);
-  EXPECT_EQ(r.output,
-            "Vornex Version 0.01\n\nTest Questions file name :bank2.txt\n" + trap_70 + "\n");
+  EXPECT_EQ(r.output, banner_row + "\n\n" + bank_prompt + "bank2.txt\n" + trap_70 + "\n");
   EXPECT_EQ(files_in(dir_), before);
 
   const ProgramResult first = release_first();
@@ -229,8 +229,7 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
   second.input = "bank.txt\n1\n1\n" + output.string() + "\n";
   const ProgramResult r2 = run_program(second);
   EXPECT_EQ(r2.exit_status, 70) << r2.output;
-  EXPECT_NE(r2.output.find("Output File Name: " + output.string() + "\n" + trap_70),
-            std::string::npos)
+  EXPECT_NE(r2.output.find(output_prompt + output.string() + "\n" + trap_70), std::string::npos)
       << r2.output;
   EXPECT_EQ(read_file_bytes(output), held);
 

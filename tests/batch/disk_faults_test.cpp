@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/batch_fixture.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
@@ -16,21 +17,13 @@
 namespace vornex {
 namespace {
 
-const std::string trap_61 = "An Unexpected Error Has Occurred. Error No. is: 61\n";
-const std::string trap_70 = "An Unexpected Error Has Occurred. Error No. is: 70\n";
+const std::string trap_61 = trap_row(61) + "\n";
+const std::string trap_70 = trap_row(70) + "\n";
 
 // The screen of a run up to the end of the dialog, with `bank` and `output` as answered.
 std::string screen_through_dialog(const std::string& count, const std::string& output) {
-  return "Vornex Version 0.01\n"
-         "\n"
-         "Test Questions file name :bank.txt\n"
-         "Processing line:    " +
-         count +
-         "\n"
-         "No. of questions per test? 1\n"
-         "No. of tests? 2\n"
-         "Output File Name: " +
-         output + "\n";
+  return banner_row + "\n\n" + bank_prompt + "bank.txt\nProcessing line:    " + count + "\n" +
+         questions_prompt + "1\n" + tests_prompt + "2\n" + output_prompt + output + "\n";
 }
 
 // One question of three lines; the bank's closing blank line is dropped.
@@ -111,12 +104,8 @@ TEST_P(IndexingOnAFullDisk, EndsWith61AndKeepsWhatFitted) {
 
   const ProgramResult result = run_in(at("disk"), "../bank.txt\n");
   EXPECT_EQ(result.exit_status, 61);
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :../bank.txt\n"
-            "Processing line:    " +
-                c.count_shown + "\n" + trap_61);
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt + "../bank.txt\nProcessing line:    " +
+                               c.count_shown + "\n" + trap_61);
   EXPECT_EQ(read_file_bytes(at("bank.txt")), c.bank);
   EXPECT_EQ(read_file_bytes(at("disk/KOVLAB1.DAT")), c.data_file);
   if (c.index_file == "-") {
@@ -171,16 +160,10 @@ TEST_F(DiskFaultTest, DiskFullAtTheLastByteOfTheRunIsStill61) {
 
   const ProgramResult result = run_in(dir_, "bank.txt\n1\n1\ndisk/out.txt\n");
   EXPECT_EQ(result.exit_status, 61);
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :bank.txt\n"
-            "Processing line:    3\n"
-            "No. of questions per test? 1\n"
-            "No. of tests? 1\n"
-            "Output File Name: disk/out.txt\n"
-            "Generating Test Paper No. : 1     Question No.  1\n" +
-                trap_61);
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt + "bank.txt\nProcessing line:    3\n" +
+                               questions_prompt + "1\n" + tests_prompt + "1\n" + output_prompt +
+                               "disk/out.txt\nGenerating Test Paper No. : 1     Question No.  1\n" +
+                               trap_61);
   const std::string paper = "Test Paper No.  1 \r\n\r\nQuestion No.  1 \r\n" +
                             padded("Q line one") + "\r\n" + padded("Q line two") + "\r\n" +
                             padded("Q line three") + "\r\n\r\n\r\n";
@@ -261,11 +244,7 @@ TEST_F(DiskFaultTest, WorkFilesInAReadOnlyCurrentDirectoryAre70) {
   EXPECT_EQ(result.exit_status, 70);
   // The bank opens; creating the work data file fails once the progress row is shown.
   EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :bank.txt\n"
-            "Processing line:\n" +
-                trap_70);
+            banner_row + "\n\n" + bank_prompt + "bank.txt\nProcessing line:\n" + trap_70);
   EXPECT_EQ(read_file_bytes(at("disk/bank.txt")), one_question_bank);
   EXPECT_FALSE(file_exists(at("disk/KOVLAB1.DAT")));
   EXPECT_FALSE(file_exists(at("disk/KOVLAB1.IDX")));
@@ -285,11 +264,7 @@ TEST_F(DiskFaultTest, StaleWorkFilesOnAReadOnlyDiskAre70AndStay) {
   const ProgramResult result = run_in(at("disk"), "bank.txt\n");
   EXPECT_EQ(result.exit_status, 70);
   // Deleting the stale work files fails right after the bank is opened.
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :bank.txt\n" +
-                trap_70);
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt + "bank.txt\n" + trap_70);
   EXPECT_EQ(read_file_bytes(at("disk/KOVLAB1.DAT")), stale_data);
   EXPECT_EQ(read_file_bytes(at("disk/KOVLAB1.IDX")), stale_index);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/batch_fixture.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -77,8 +78,7 @@ TEST_F(GivenAnswersTest, AGivenAnswerIsTakenAsIfTyped) {
       EXPECT_EQ(r.output, typed.output);
     } else {
       // The refused "-1" leaves its second cell behind the "3" that is taken.
-      EXPECT_NE(r.output.find("No. of questions per test? 2\nNo. of tests? 31\n"),
-                std::string::npos)
+      EXPECT_NE(r.output.find(questions_prompt + "2\n" + tests_prompt + "31\n"), std::string::npos)
           << r.output;
     }
     // Same length: three papers of two questions, whichever questions were drawn.
@@ -103,15 +103,15 @@ TEST_F(GivenAnswersTest, ARefusedAnswerEndsTheRunAndSaysWhy) {
       {{"-b", "bank.txt", "-q", "3"},
        "",
        "vornex: --questions 3: the bank has 2 questions\n",
-       "No. of questions per test? 3"},
+       questions_prompt + "3"},
       {{"-q", "2"},
        "one.txt\n",
        "vornex: --questions 2: the bank has 1 question\n",
-       "No. of questions per test? 2"},
+       questions_prompt + "2"},
       {{"-q", "1", "-n", "1", "-o", "out.txt"},
        "empty.txt\n",
        "vornex: --questions 1: the bank has no questions\n",
-       "No. of questions per test? 1"},
+       questions_prompt + "1"},
       // Never acceptable: refused before any file is touched, the missing bank included.
       {{"-b", "missing.txt", "-q", "0"},
        "",

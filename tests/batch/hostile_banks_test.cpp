@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/batch_fixture.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
@@ -23,7 +24,7 @@ std::string bytes_from(int first, int last) {
 }
 
 const std::string nul(1, '\0');
-const std::string prompt_row = "Test Questions file name :bank.txt\n";
+const std::string prompt_row = bank_prompt + "bank.txt\n";
 
 class HostileBanksTest : public BatchRunTest {};
 
@@ -82,10 +83,9 @@ TEST_P(HostileBank, IsIndexedByteForByte) {
   write_file_bytes(at("bank.txt"), c.bank);
   const ProgramResult result = run("bank.txt\n");
   EXPECT_EQ(result.exit_status, c.exit_status);
-  const std::string after = c.exit_status == 130
-                                ? "No. of questions per test?\n"
-                                : "An Unexpected Error Has Occurred. Error No. is: 15\n";
-  EXPECT_EQ(result.output, "Vornex Version 0.01\n\n" + prompt_row + c.progress_row + "\n" + after);
+  const std::string after =
+      c.exit_status == 130 ? std::string(questions_per_test_prompt) + "?\n" : trap_row(15) + "\n";
+  EXPECT_EQ(result.output, banner_row + "\n\n" + prompt_row + c.progress_row + "\n" + after);
   EXPECT_EQ(read_file_bytes(at("bank.txt")), c.bank);
   if (c.data_file == "-") {
     EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
@@ -108,19 +108,14 @@ TEST_F(HostileBanksTest, HighNulAndControlBytesReachThePapersUnchanged) {
   write_file_bytes(at("bank.txt"), line_1 + "\r\n" + line_2 + "\r\n\r\n");
   const ProgramResult result = run("bank.txt\n1\n1\nout.txt\n");
   EXPECT_EQ(result.exit_status, 0) << result.output;
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n" +
-                prompt_row +
-                "Processing line:    2\n"
-                "No. of questions per test? 1\n"
-                "No. of tests? 1\n"
-                "Output File Name: out.txt\n"
-                "Generating Test Paper No. : 1     Question No.  1\n"
-                "\n"
-                "Test papers generated and saved in out.txt\n"
-                "\n"
-                "Program Ended\n");
+  EXPECT_EQ(result.output, banner_row + "\n\n" + prompt_row + "Processing line:    2\n" +
+                               questions_prompt + "1\n" + tests_prompt + "1\n" + output_prompt +
+                               "out.txt\n" +
+                               "Generating Test Paper No. : 1     Question No.  1\n"
+                               "\n"
+                               "Test papers generated and saved in out.txt\n"
+                               "\n"
+                               "Program Ended\n");
   EXPECT_EQ(read_file_bytes(at("out.txt")), "Test Paper No.  1 \r\n\r\nQuestion No.  1 \r\n" +
                                                 line_1 + "\r\n" + padded(line_2) + "\r\n\r\n\r\n");
   EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));

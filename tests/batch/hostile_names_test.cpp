@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/batch_fixture.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
@@ -25,16 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trap(int number) {
-  return "An Unexpected Error Has Occurred. Error No. is: " + std::to_string(number) + "\n";
+std::string trap(int16_t number) {
+  return trap_row(number) + "\n";
 }
 
-const std::string not_found_lines =
-    "The program cannot find this file.\n"
-    "Please check that you have entered the file name correctly.\n"
-    "Program Ended.\n";
+const std::string not_found_lines = not_found_rows();
 
-const std::string banner_rows = "Vornex Version 0.01\n\n";
+const std::string banner_rows = banner_row + "\n\n";
 const std::string bank = "Q one\r\n";  // one question of one line
 const std::string work_data = padded("Q one");
 const std::string work_index = index_record(1, 1);
@@ -132,7 +130,7 @@ TEST_P(RefusedBankName, EndsAtTheOpenAndTouchesNothing) {
   EXPECT_EQ(result.exit_status, c.exit_status);
   // The screen as written shows no trailing blanks.
   const std::string shown = c.typed.substr(0, c.typed.find_last_not_of(' ') + 1);
-  const std::string screen = banner_rows + "Test Questions file name :" + shown + "\n";
+  const std::string screen = banner_rows + bank_prompt + shown + "\n";
   if (c.exit_status == 244) {
     expect_unhandled_report(result.output, screen, 244);
   } else {
@@ -181,12 +179,8 @@ TEST_P(RefusedOutputName, EndsAtTheFirstPaperAndWritesNothing) {
   write_file_bytes(at("bank.txt"), bank);
   const ProgramResult result = run("bank.txt\n1\n1\n" + c.typed + "\n");
   EXPECT_EQ(result.exit_status, c.exit_status);
-  EXPECT_EQ(result.output, banner_rows +
-                               "Test Questions file name :bank.txt\n"
-                               "Processing line:    1\n"
-                               "No. of questions per test? 1\n"
-                               "No. of tests? 1\n"
-                               "Output File Name: " +
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "bank.txt\nProcessing line:    1\n" +
+                               questions_prompt + "1\n" + tests_prompt + "1\n" + output_prompt +
                                c.typed + "\n" + trap(c.exit_status));
   const std::map<std::string, std::string> files = {{"bank.txt", bank},
                                                     {"sub", "<dir>"},
@@ -206,10 +200,7 @@ TEST_F(HostileNamesTest, DevZeroAsBankIsALineTooLongAtTheFirstRead) {
   const ProgramResult result = run("/dev/zero\n");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_EQ(result.exit_status, 15);
-  EXPECT_EQ(result.output, banner_rows +
-                               "Test Questions file name :/dev/zero\n"
-                               "Processing line:\n" +
-                               trap(15));
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "/dev/zero\nProcessing line:\n" + trap(15));
   // The work data file was created for the first question; nothing reached it.
   const std::map<std::string, std::string> files = {{"sub", "<dir>"}, {"KOVLAB1.DAT", ""}};
   EXPECT_EQ(listing(dir_), files);
@@ -219,9 +210,8 @@ TEST_F(HostileNamesTest, DevNullAsBankIsAnEmptyBank) {
   const ProgramResult result = run("/dev/null\n");
   // No question: the dialog asks, and the input ends there.
   EXPECT_EQ(result.exit_status, 130);
-  EXPECT_EQ(result.output, banner_rows +
-                               "Test Questions file name :/dev/null\n"
-                               "\n"
+  EXPECT_EQ(result.output, banner_rows + bank_prompt +
+                               "/dev/null\n\n"
                                "No. of questions per test?\n");
   const std::map<std::string, std::string> files = {{"sub", "<dir>"}, {"KOVLAB1.IDX", ""}};
   EXPECT_EQ(listing(dir_), files);
@@ -246,12 +236,9 @@ TEST_F(HostileNamesTest, FifoAsBankIsReadToItsWritersEnd) {
   const ProgramResult result = run("bank.fifo\n1\n1\nout.txt\n");
   writer.join();
   EXPECT_EQ(result.exit_status, 0) << result.output;
-  EXPECT_EQ(result.output, banner_rows +
-                               "Test Questions file name :bank.fifo\n"
-                               "Processing line:    2\n"
-                               "No. of questions per test? 1\n"
-                               "No. of tests? 1\n"
-                               "Output File Name: out.txt\n"
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "bank.fifo\nProcessing line:    2\n" +
+                               questions_prompt + "1\n" + tests_prompt + "1\n" + output_prompt +
+                               "out.txt\n" +
                                "Generating Test Paper No. : 1     Question No.  1\n"
                                "\n"
                                "Test papers generated and saved in out.txt\n"
@@ -354,18 +341,15 @@ class AccessDenied : public HostileNamesTest {
   }
 };
 
-const std::string dialog_rows =
-    "Test Questions file name :bank.txt\n"
-    "Processing line:    1\n"
-    "No. of questions per test? 1\n"
-    "No. of tests? 1\n";
+const std::string dialog_rows = bank_prompt + "bank.txt\nProcessing line:    1\n" +
+                                questions_prompt + "1\n" + tests_prompt + "1\n";
 
 TEST_F(AccessDenied, UnreadableBankIs75) {
   write_file_bytes(at("bank.txt"), bank);
   fs::permissions(at("bank.txt"), fs::perms::none);
   const ProgramResult result = run_as_nobody(dir_, "bank.txt\n");
   EXPECT_EQ(result.exit_status, 75);
-  EXPECT_EQ(result.output, banner_rows + "Test Questions file name :bank.txt\n" + trap(75));
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "bank.txt\n" + trap(75));
   const std::map<std::string, std::string> files = {{"bank.txt", bank}, {"sub", "<dir>"}};
   EXPECT_EQ(listing(dir_), files);
 }
@@ -378,7 +362,7 @@ TEST_F(AccessDenied, ReadOnlyOutputFileIs75AndUnchanged) {
                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const ProgramResult result = run_as_nobody(dir_, "bank.txt\n1\n1\nout.txt\n");
   EXPECT_EQ(result.exit_status, 75);
-  EXPECT_EQ(result.output, banner_rows + dialog_rows + "Output File Name: out.txt\n" + trap(75));
+  EXPECT_EQ(result.output, banner_rows + dialog_rows + output_prompt + "out.txt\n" + trap(75));
   EXPECT_EQ(read_file_bytes(at("out.txt")), earlier);
   EXPECT_EQ(read_file_bytes(at("KOVLAB1.DAT")), work_data);
 }
@@ -389,8 +373,7 @@ TEST_F(AccessDenied, OutputInADirectoryWithoutWriteIs75) {
                                  fs::perms::others_read | fs::perms::others_exec);
   const ProgramResult result = run_as_nobody(dir_, "bank.txt\n1\n1\nsub/out.txt\n");
   EXPECT_EQ(result.exit_status, 75);
-  EXPECT_EQ(result.output,
-            banner_rows + dialog_rows + "Output File Name: sub/out.txt\n" + trap(75));
+  EXPECT_EQ(result.output, banner_rows + dialog_rows + output_prompt + "sub/out.txt\n" + trap(75));
   EXPECT_TRUE(fs::is_empty(at("sub")));
 }
 
@@ -400,8 +383,7 @@ TEST_F(AccessDenied, WorkFilesInACurrentDirectoryWithoutWriteAre75) {
                   fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   const ProgramResult result = run_as_nobody(at("sub"), "bank.txt\n");
   EXPECT_EQ(result.exit_status, 75);
-  EXPECT_EQ(result.output,
-            banner_rows + "Test Questions file name :bank.txt\nProcessing line:\n" + trap(75));
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "bank.txt\nProcessing line:\n" + trap(75));
   const std::map<std::string, std::string> files = {{"bank.txt", bank}};
   EXPECT_EQ(listing(at("sub")), files);
 }
@@ -415,7 +397,7 @@ TEST_F(AccessDenied, ReadOnlyStaleWorkFilesAre75AndStay) {
   fs::permissions(at("KOVLAB1.DAT"), fs::perms::owner_read | fs::perms::others_read);
   const ProgramResult result = run_as_nobody(dir_, "bank.txt\n");
   EXPECT_EQ(result.exit_status, 75);
-  EXPECT_EQ(result.output, banner_rows + "Test Questions file name :bank.txt\n" + trap(75));
+  EXPECT_EQ(result.output, banner_rows + bank_prompt + "bank.txt\n" + trap(75));
   const std::map<std::string, std::string> files = {
       {"bank.txt", bank}, {"sub", "<dir>"}, {"KOVLAB1.DAT", stale}};
   EXPECT_EQ(listing(dir_), files);

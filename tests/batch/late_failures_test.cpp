@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -21,10 +22,6 @@ const std::string bank = "Q1 first\r\nQ1 second\r\n\r\nQ2 only\r\n\r\n\r\n";
 const std::string keys = "bank.txt\n2\n2\nout.txt\n";
 constexpr const char* saved_line = "Test papers generated and saved in out.txt";
 constexpr const char* ended_line = "Program Ended";
-
-std::string trap(int n) {
-  return "An Unexpected Error Has Occurred. Error No. is: " + std::to_string(n);
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -119,7 +116,7 @@ TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
     ASSERT_TRUE(holds_failed(log)) << "close " << n;
     EXPECT_EQ(r.exit_status, GetParam().expected) << "close " << n << ": " << log[n - 1];
     EXPECT_EQ(r.output.find(ended_line), std::string::npos) << "close " << n << "\n" << r.output;
-    EXPECT_NE(r.output.find(trap(GetParam().expected)), std::string::npos)
+    EXPECT_NE(r.output.find(trap_row(GetParam().expected)), std::string::npos)
         << "close " << n << ": " << log[n - 1] << "\n"
         << r.output;
   }
@@ -155,7 +152,7 @@ TEST_P(OneFault, GivesItsErrorNumber) {
   const ProgramResult r = run_with(fault, &log);
   ASSERT_TRUE(holds_failed(log));
   EXPECT_EQ(r.exit_status, GetParam().expected) << r.output;
-  EXPECT_NE(r.output.find(trap(GetParam().expected)), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(trap_row(GetParam().expected)), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find(saved_line) != std::string::npos, GetParam().saved_shown) << r.output;
   EXPECT_EQ(r.output.find(ended_line), std::string::npos) << r.output;
 }
@@ -203,7 +200,7 @@ TEST_F(LateFailureTest, FileSizeLimitGives61NotASignal) {
   const ProgramResult result = run_program(r);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exit_status, 61) << result.output;
-  EXPECT_NE(result.output.find(trap(61)), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(trap_row(61)), std::string::npos) << result.output;
   EXPECT_EQ(std::filesystem::file_size(at("out.txt")), 300u);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/batch_fixture.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -50,19 +51,14 @@ TEST_F(WholeRunTest, SampleBankGivesThePapersAndCleansUp) {
   write_file_bytes(at("bank.txt"), bank);
   const ProgramResult result = run("bank.txt\n5\n2\npapers.txt\n");
   ASSERT_EQ(result.exit_status, 0) << result.output;
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :bank.txt\n"
-            "Processing line:    90\n"
-            "No. of questions per test? 5\n"
-            "No. of tests? 2\n"
-            "Output File Name: papers.txt\n"
-            "Generating Test Paper No. : 2     Question No.  5\n"
-            "\n"
-            "Test papers generated and saved in papers.txt\n"
-            "\n"
-            "Program Ended\n");
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt +
+                               "bank.txt\nProcessing line:    90\n" + questions_prompt + "5\n" +
+                               tests_prompt + "2\n" + output_prompt +
+                               "papers.txt\nGenerating Test Paper No. : 2     Question No.  5\n"
+                               "\n"
+                               "Test papers generated and saved in papers.txt\n"
+                               "\n"
+                               "Program Ended\n");
   EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
   EXPECT_FALSE(file_exists(at("KOVLAB1.IDX")));
 
@@ -107,7 +103,7 @@ TEST_F(WholeRunTest, MissingOutputDirectoryIs76AndNothingIsWritten) {
   EXPECT_EQ(result.exit_status, 76);
   const std::vector<std::string> rows = rows_of(result.output);
   ASSERT_EQ(rows.size(), 8u) << result.output;
-  EXPECT_EQ(rows[7], "An Unexpected Error Has Occurred. Error No. is: 76");
+  EXPECT_EQ(rows[7], trap_row(76));
   EXPECT_FALSE(std::filesystem::exists(at("nowhere")));
   // The trap leaves the work files.
   EXPECT_TRUE(file_exists(at("KOVLAB1.DAT")));
@@ -120,23 +116,16 @@ TEST_F(WholeRunTest, AnswerTooBigFor16BitsEndsWithError6AtTheFirstPaper) {
   EXPECT_EQ(result.exit_status, 6);
   const std::vector<std::string> rows = rows_of(result.output);
   ASSERT_EQ(rows.size(), 8u) << result.output;
-  EXPECT_EQ(rows[4], "No. of questions per test? 30000");
+  EXPECT_EQ(rows[4], questions_prompt + "30000");
   // The pending error comes out where the paper number was to be shown.
-  EXPECT_EQ(rows[7],
-            "Generating Test Paper No. :An Unexpected Error Has Occurred. Error No. is: 6");
+  EXPECT_EQ(rows[7], "Generating Test Paper No. :" + trap_row(6));
   EXPECT_EQ(read_file_bytes(at("out.txt")), "");
 }
 
 TEST_F(WholeRunTest, MissingBankGivesTheFileNotFoundLines) {
   const ProgramResult result = run("   \nmissing.txt\n");
   EXPECT_EQ(result.exit_status, 53);
-  EXPECT_EQ(result.output,
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :missing.txt\n"
-            "The program cannot find this file.\n"
-            "Please check that you have entered the file name correctly.\n"
-            "Program Ended.\n");
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt + "missing.txt\n" + not_found_rows());
   EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
   EXPECT_FALSE(file_exists(at("KOVLAB1.IDX")));
 }
@@ -157,11 +146,11 @@ TEST_F(WholeRunTest, EmptyBankEndsWith53AtTheCleanUp) {
   const std::vector<std::string> rows = rows_of(result.output);
   ASSERT_EQ(rows.size(), 14u) << result.output;
   EXPECT_EQ(rows[3], "");
-  EXPECT_EQ(rows[4], "No. of questions per test? -2");
+  EXPECT_EQ(rows[4], questions_prompt + "-2");
   EXPECT_EQ(rows[7], "Generating Test Paper No. : 1");
   EXPECT_EQ(rows[9], "Test papers generated and saved in out.txt");
-  EXPECT_EQ(rows[11], "The program cannot find this file.");
-  EXPECT_EQ(rows[13], "Program Ended.");
+  EXPECT_EQ(rows[11], file_not_found_texts[0]);
+  EXPECT_EQ(rows[13], file_not_found_texts[2]);
   EXPECT_EQ(read_file_bytes(at("out.txt")), "Test Paper No.  1 \r\n\r\n");
   EXPECT_TRUE(file_exists(at("KOVLAB1.IDX")));
 }
@@ -182,7 +171,7 @@ TEST_F(WholeRunTest, ALastAnswerWithoutItsLineEndIsTaken) {
   EXPECT_EQ(result.exit_status, 0) << result.output;
   const std::vector<std::string> rows = rows_of(result.output);
   ASSERT_GE(rows.size(), 7u) << result.output;
-  EXPECT_EQ(rows[6], "Output File Name: papers.txt");
+  EXPECT_EQ(rows[6], output_prompt + "papers.txt");
   EXPECT_NE(result.output.find("Program Ended"), std::string::npos) << result.output;
   EXPECT_NE(read_file_bytes(at("papers.txt")).find("Test Paper No.  2 "), std::string::npos);
   EXPECT_FALSE(file_exists(at("KOVLAB1.DAT")));
@@ -205,11 +194,11 @@ TEST_F(WholeRunTest, HelpAndVersionLeaveTheScreenAlone) {
     r.arguments = {flag};
     const ProgramResult result = run_program(r);
     EXPECT_EQ(result.exit_status, 0) << flag;
-    EXPECT_EQ(result.output.find("Vornex Version 0.01\n\n"), std::string::npos) << flag;
+    EXPECT_EQ(result.output.find(banner_row + "\n\n"), std::string::npos) << flag;
   }
   ProgramRun r;
   r.arguments = {"--version"};
-  EXPECT_TRUE(run_program(r).output.starts_with("vornex 0.01\n"));
+  EXPECT_TRUE(run_program(r).output.starts_with(version_row + "\n"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +47,7 @@ class CommandLineTest : public ::testing::Test {
 };
 
 TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
-  const std::string version = "vornex 0.01\n";
+  const std::string version = version_row + "\n";
   const std::vector<Case> table = {
       {{"--help"}, 0, usage_line, ""},
       {{"-h"}, 0, usage_line, ""},
@@ -94,7 +95,7 @@ TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
     if (c.output_begins.empty()) {
       EXPECT_EQ(r.output, "");
     }
-    EXPECT_EQ(r.output.find("Test Questions file name :bank.txt"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(bank_prompt + "bank.txt"), std::string::npos) << r.output;
     if (c.errors_begin.empty()) {
       EXPECT_EQ(r.errors, "");
     } else {
@@ -108,10 +109,9 @@ TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
 TEST_F(CommandLineTest, HelpNamesThePromptsKeysWorkFilesBatchUseAndExitStatuses) {
   const ProgramResult r = run({"--help"});
   ASSERT_EQ(r.exit_status, 0);
-  for (const char* text :
-       {"Test Questions file name :", "No. of questions per test?", "No. of tests?",
-        "Output File Name:", "Backspace", "Esc", "Ctrl+C", "KOVLAB1.DAT", "KOVLAB1.IDX",
-        "standard input", "Exit status", "130", "vornex(1)"}) {
+  for (const char* text : {bank_prompt.c_str(), "No. of questions per test?", "No. of tests?",
+                           "Output File Name:", "Backspace", "Esc", "Ctrl+C", "KOVLAB1.DAT",
+                           "KOVLAB1.IDX", "standard input", "Exit status", "130", "vornex(1)"}) {
     EXPECT_NE(r.output.find(text), std::string::npos) << text;
   }
   // A short page: it fits a terminal of 80 columns.

@@ -12,6 +12,7 @@
 #include "services/errors.h"
 #include "services/program_end.h"
 #include "support/console_fixture.h"
+#include "support/program_texts.h"
 
 namespace vornex {
 namespace {
@@ -82,7 +83,7 @@ TEST_P(UnhandledErrorTest, GivesTheOneLineReport) {
   const UnhandledCase& c = GetParam();
   if (c.trap != nullptr) install_error_trap(c.trap);
   locate(3, 1);
-  print_text("Test Questions file name :COM1:");
+  print_text(bank_prompt + "COM1:");
   end_line();
   EXPECT_EQ(status_of(c.body), c.status);
   EXPECT_EQ(trap_calls, 0);

@@ -14,6 +14,7 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
+#include "support/program_texts.h"
 #include "support/temp_dir.h"
 #include "support/work_file_bytes.h"
 
@@ -82,7 +83,7 @@ TEST_P(BankTest, StoresQuestionsAndIndexRecords) {
   const std::string idx =
       file_exists(work_index_file_name) ? read_file_bytes(work_index_file_name) : "";
   EXPECT_EQ(index_records(idx), c.records);
-  EXPECT_EQ(screen_row(3), "Test Questions file name :bank.txt");
+  EXPECT_EQ(screen_row(3), bank_prompt + "bank.txt");
   EXPECT_EQ(screen_row(4), c.row4);
 }
 
@@ -185,7 +186,7 @@ TEST_F(IndexerTest, MissingBankRaises53AndWritesNothing) {
   } catch (const RaisedError& e) {
     EXPECT_EQ(e.number, 53);
   }
-  EXPECT_EQ(screen_row(3), "Test Questions file name :no-such-bank.txt");
+  EXPECT_EQ(screen_row(3), bank_prompt + "no-such-bank.txt");
   close_all_files();
   EXPECT_EQ(read_file_bytes(work_data_file_name), padded("kept"));
   EXPECT_FALSE(file_exists(work_index_file_name));

@@ -10,6 +10,7 @@
 #include "services/errors.h"
 #include "services/program_end.h"
 #include "support/console_fixture.h"
+#include "support/program_texts.h"
 
 namespace vornex {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(LineEditorTest, PromptNumberShowsAQuestionMarkAndReadsLeniently) {
   type_keys("  12 apples\r");
   locate(5, 1);
   EXPECT_EQ(prompt_number("No. of tests"), 12);
-  EXPECT_EQ(screen_row(5), "No. of tests?   12 apples");
+  EXPECT_EQ(screen_row(5), tests_prompt + "  12 apples");
 }
 
 // Piped input that ends after a key of the answer ends it as Enter would, with what it

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ TEST_F(BackgroundStart, DrawsNothingUntilBroughtToTheFront) {
 
   // In front, the program clears the screen and asks, as when started there.
   send_keys(s, "fg\r");
-  ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 1, banner_row)) << screen_text(s);
   answer(3, 27, "bank.txt");
   answer(5, 28, "1");
   answer(6, 15, "1");
@@ -46,7 +47,7 @@ TEST_F(BackgroundStart, DrawsNothingUntilBroughtToTheFront) {
   ASSERT_TRUE(wait_until(
       s, [&] { return screen_text(s).find("Program Ended") != std::string::npos; }, 10000))
       << screen_text(s);
-  EXPECT_EQ(row_text(s, 3), "Test Questions file name :bank.txt");
+  EXPECT_EQ(row_text(s, 3), bank_prompt + "bank.txt");
   EXPECT_TRUE(file_exists(dir / "papers.txt"));
   send_keys(s, "exit\r");
   wait_exit(s, 5000);

@@ -12,13 +12,13 @@
 #include <string>
 #include <string_view>
 
+#include "support/program_texts.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
 namespace {
 
-constexpr const char* bank_prompt = "Test Questions file name :";
 constexpr const char* count_label = "Processing line:";
 
 // How soon a frame held back must be on the screen once the program blocks.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -15,7 +16,6 @@
 namespace vornex {
 namespace {
 
-constexpr const char* bank_prompt = "Test Questions file name :";
 constexpr int rows = 25;
 
 struct Ending : PtyProgramTest {
@@ -79,11 +79,11 @@ TEST_F(Ending, MissingBankShowsTheFileNotFoundLinesAndEndsWith53) {
   const PtyExit e = wait_exit(s);
   ASSERT_TRUE(e.ended);
   EXPECT_EQ(e.exit_status, 53);
-  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
-  EXPECT_EQ(row_text(s, 3), "Test Questions file name :no such bank.txt");
-  EXPECT_EQ(row_text(s, 4), "The program cannot find this file.");
-  EXPECT_EQ(row_text(s, 5), "Please check that you have entered the file name correctly.");
-  EXPECT_EQ(row_text(s, 6), "Program Ended.");
+  EXPECT_EQ(row_text(s, 1), banner_row);
+  EXPECT_EQ(row_text(s, 3), bank_prompt + "no such bank.txt");
+  EXPECT_EQ(row_text(s, 4), file_not_found_texts[0]);
+  EXPECT_EQ(row_text(s, 5), file_not_found_texts[1]);
+  EXPECT_EQ(row_text(s, 6), file_not_found_texts[2]);
   for (int row = 7; row <= rows; ++row) EXPECT_EQ(row_text(s, row), "") << "row " << row;
   // The shell's prompt comes on the row after the last line.
   EXPECT_EQ(cursor_of(s).row, 7);
@@ -106,20 +106,20 @@ TEST_F(Ending, WholeRunShowsTheClosingLinesBeepsTwiceAndRemovesTheWorkFiles) {
   write_file_bytes(dir / "bank.txt", bank_text);
   start();
   answer(3, 27, "bank.txt");
-  answer(5, 28, "2");  // "No. of questions per test? "
-  answer(6, 15, "3");  // "No. of tests? "
+  answer(5, 28, "2");  // after the questions prompt
+  answer(6, 15, "3");  // after the prompt for the number of papers
   answer(7, 19, "papers.txt");
 
   // The closing text stands while the two beeps sound, with the cursor hidden.
   ASSERT_TRUE(wait_row_equals(s, 12, "Program Ended")) << screen_text(s);
   EXPECT_FALSE(s.exit.ended);
   EXPECT_FALSE(s.cursor_visible) << "cursor shown between prompts";
-  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
-  EXPECT_EQ(row_text(s, 3), "Test Questions file name :bank.txt");
+  EXPECT_EQ(row_text(s, 1), banner_row);
+  EXPECT_EQ(row_text(s, 3), bank_prompt + "bank.txt");
   EXPECT_EQ(row_text(s, 4).rfind("Processing line:", 0), 0u) << row_text(s, 4);
-  EXPECT_EQ(row_text(s, 5), "No. of questions per test? 2");
-  EXPECT_EQ(row_text(s, 6), "No. of tests? 3");
-  EXPECT_EQ(row_text(s, 7), "Output File Name: papers.txt");
+  EXPECT_EQ(row_text(s, 5), questions_prompt + "2");
+  EXPECT_EQ(row_text(s, 6), tests_prompt + "3");
+  EXPECT_EQ(row_text(s, 7), output_prompt + "papers.txt");
   EXPECT_EQ(row_text(s, 8), "Generating Test Paper No. : 3     Question No.  2");
   EXPECT_EQ(row_text(s, 9), "");
   EXPECT_EQ(row_text(s, 10), "Test papers generated and saved in papers.txt");
@@ -162,14 +162,14 @@ struct WayOfEnding {
   bool input_gone;  // the keyboard is /dev/null: its end at the first prompt ends the run
   int status;
   int last_row;       // the lowest row written, as left on the screen
-  const char* shows;  // what that row starts with
+  std::string shows;  // what that row starts with
 };
 
 const WayOfEnding ways_of_ending[] = {
     {"CtrlCAtThePrompt", 25, 80, EndingPoint::output_prompt, "\x03", 0, false, 130, 7,
-     "Output File Name: pap"},
+     output_prompt + "pap"},
     {"SigtermAtThePrompt", 25, 80, EndingPoint::bank_prompt, "", SIGTERM, false, 130, 3,
-     "Test Questions file name :ab"},
+     bank_prompt + "ab"},
     // 190 characters typed at the bank prompt of an 8 x 40 terminal reach its last row: the
     // end scrolls the screen once, so their last 16 show one row higher.
     {"CtrlCAtAPromptOnTheLastRow", 8, 40, EndingPoint::bank_prompt, "\x03", 0, false, 130, 7,
@@ -180,8 +180,7 @@ const WayOfEnding ways_of_ending[] = {
      "Processing line:"},
     {"CtrlCWhileThePapersAreWritten", 25, 80, EndingPoint::papers, "\x03", 0, false, 130, 8,
      "Generating Test Paper No. :"},
-    {"InputGone", 25, 80, EndingPoint::bank_prompt, "", 0, true, 130, 3,
-     "Test Questions file name :"},
+    {"InputGone", 25, 80, EndingPoint::bank_prompt, "", 0, true, 130, 3, bank_prompt},
 };
 
 void PrintTo(const WayOfEnding& w, std::ostream* out) {
@@ -227,7 +226,7 @@ TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
     ASSERT_TRUE(wait_until(s, [&] { return cursor_of(s).row == 7 && s.cursor_visible; }))
         << screen_text(s);
     send_keys(s, "pap");
-    ASSERT_TRUE(wait_row_equals(s, 7, "Output File Name: pap")) << screen_text(s);
+    ASSERT_TRUE(wait_row_equals(s, 7, output_prompt + "pap")) << screen_text(s);
   } else if (w.point == EndingPoint::papers) {
     answer(7, 19, "papers.txt");
     const std::string generating = "Generating Test Paper No. : ";
@@ -253,7 +252,7 @@ TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
     EXPECT_EQ(row_text(s, row), "") << "row " << row << "\n" << screen_text(s);
   }
   if (w.rows >= 25) {
-    EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+    EXPECT_EQ(row_text(s, 1), banner_row);
   }
   expect_terminal_given_back(s);
   EXPECT_FALSE(sets_cursor_shape(s.output)) << "the cursor shape was never changed";

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -17,8 +18,6 @@
 namespace vornex {
 namespace {
 
-constexpr const char* bank_prompt = "Test Questions file name :";
-constexpr const char* questions_prompt = "No. of questions per test? ";
 constexpr int answer_col = 27;            // right behind the prompt's colon
 constexpr const char* pause = "<pause>";  // a step that lets a lone ESC be decided
 
@@ -66,7 +65,7 @@ struct HostileKeys : PtyProgramTest {
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.exit_status, 53) << screen_text(s);
     EXPECT_EQ(row_text(s, 3), bank_prompt + shown);
-    EXPECT_EQ(row_text(s, 4), "The program cannot find this file.");
+    EXPECT_EQ(row_text(s, 4), file_not_found_texts[0]);
   }
 };
 
@@ -290,13 +289,13 @@ TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
   wait_prompt(3, answer_col + 2);
   struct Window {
     int rows, cols;
-    const char* row1;
+    std::string row1;
     const char* row3;  // nullptr: the window has no row 3
   };
   const Window windows[] = {
-      {10, 20, "Vornex Version 0.01", "Test Questions file"},
-      {2, 80, "Vornex Version 0.01", nullptr},
-      {25, 10, "Vornex Ver", "Test Quest"},
+      {10, 20, banner_row, "Test Questions file"},
+      {2, 80, banner_row, nullptr},
+      {25, 10, banner_row.substr(0, 10), "Test Quest"},
   };
   for (const Window& w : windows) {
     SCOPED_TRACE(std::to_string(w.rows) + " x " + std::to_string(w.cols));
@@ -316,7 +315,7 @@ TEST_F(HostileKeys, ResizeWhileThePromptWaits) {
   resize_terminal(s, 25, 80);
   feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");
   ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "abxyz")) << screen_text(s);
-  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+  EXPECT_EQ(row_text(s, 1), banner_row);
   wait_prompt(3, answer_col + 5);
   send_keys(s, "\r");
   expect_bank_opened();

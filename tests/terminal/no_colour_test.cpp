@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
 namespace {
-
-constexpr const char* bank_prompt = "Test Questions file name :";
 
 // The parameters of every SGR sequence in `output`.
 std::vector<std::string> sgr_parameters(const std::string& output) {
@@ -46,7 +45,7 @@ struct NoColour : ::testing::Test {
     ASSERT_TRUE(exit.ended);
     EXPECT_EQ(exit.exit_status, 53);
     EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "missing.txt");
-    EXPECT_EQ(row_text(s, 4), "The program cannot find this file.");
+    EXPECT_EQ(row_text(s, 4), file_not_found_texts[0]);
   }
   void TearDown() override {
     stop_pty_session(s);

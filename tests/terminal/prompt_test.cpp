@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -14,7 +15,6 @@
 namespace vornex {
 namespace {
 
-constexpr const char* bank_prompt = "Test Questions file name :";
 constexpr int rows = 25;
 constexpr int cols = 80;
 constexpr int answer_col = 27;  // right behind the prompt's colon
@@ -49,7 +49,7 @@ TEST_F(PromptScreen, BannerOnAClearedScreenThenThePromptWithTheCursorBehindIt) {
   }
   start(before);
 
-  EXPECT_EQ(row_text(s, 1), "Vornex Version 0.01");
+  EXPECT_EQ(row_text(s, 1), banner_row);
   EXPECT_EQ(row_text(s, 3), bank_prompt);
   for (int row = 1; row <= rows; ++row) {
     if (row == 1 || row == 3) continue;
@@ -125,7 +125,7 @@ TEST_F(PromptScreen, ScreenComesBackAfterAStopAndContinue) {
   feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J$ fg");
   send_signal(s, SIGCONT);
   ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "ab")) << screen_text(s);
-  ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 1, banner_row)) << screen_text(s);
   type("c", 3, answer_col + 3);
   EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "abc");
   EXPECT_EQ(cell_at(s, 3, answer_col + 2).fg, 7);
@@ -139,7 +139,7 @@ TEST_F(PromptScreen, ScreenComesBackAfterAResize) {
     SCOPED_TRACE(std::to_string(new_rows) + " x " + std::to_string(new_cols));
     resize_terminal(s, new_rows, new_cols);
     feed_terminal(s, "\x1b[0m\x1b[H\x1b[2J");
-    ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+    ASSERT_TRUE(wait_row_equals(s, 1, banner_row)) << screen_text(s);
   }
   // The program keeps the size it started with; the larger window shows all of it.
   ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "ab")) << screen_text(s);
@@ -159,39 +159,29 @@ struct Editing {
 const std::string long_answer(60, 'x');  // runs from row 3, column 27 to row 4, column 6
 
 const Editing editing_cases[] = {
-    {"BackspaceDel", {"abc", "\x7f"}, "Test Questions file name :ab", "", 3, 29},
-    {"BackspaceCtrlH", {"abc", "\x08"}, "Test Questions file name :ab", "", 3, 29},
-    {"LeftArrow", {"abc", "\x1b[D"}, "Test Questions file name :ab", "", 3, 29},
-    {"BackspaceWithNothingTyped", {"\x7f", "\x7f"}, "Test Questions file name :", "", 3, 27},
-    {"BackspaceThenTyping", {"abc", "\x7f\x7f", "Z"}, "Test Questions file name :aZ", "", 3, 29},
-    {"EscRemovesEverything", {"abc", "\x1b"}, "Test Questions file name :", "", 3, 27},
-    {"TypingAfterEsc", {"abc", "\x1b", "d"}, "Test Questions file name :d", "", 3, 28},
+    {"BackspaceDel", {"abc", "\x7f"}, bank_prompt + "ab", "", 3, 29},
+    {"BackspaceCtrlH", {"abc", "\x08"}, bank_prompt + "ab", "", 3, 29},
+    {"LeftArrow", {"abc", "\x1b[D"}, bank_prompt + "ab", "", 3, 29},
+    {"BackspaceWithNothingTyped", {"\x7f", "\x7f"}, bank_prompt, "", 3, 27},
+    {"BackspaceThenTyping", {"abc", "\x7f\x7f", "Z"}, bank_prompt + "aZ", "", 3, 29},
+    {"EscRemovesEverything", {"abc", "\x1b"}, bank_prompt, "", 3, 27},
+    {"TypingAfterEsc", {"abc", "\x1b", "d"}, bank_prompt + "d", "", 3, 28},
     {"EchoWrapsAtTheLastColumn",
      {long_answer},
-     "Test Questions file name :" + std::string(54, 'x'),
+     bank_prompt + std::string(54, 'x'),
      std::string(6, 'x'),
      4,
      7},
     {"BackspaceBackOverTheWrap",
      {long_answer, std::string(7, '\x7f')},
-     "Test Questions file name :" + std::string(53, 'x'),
+     bank_prompt + std::string(53, 'x'),
      "",
      3,
      80},
-    {"EscOverTheWrap", {long_answer, "\x1b"}, "Test Questions file name :", "", 3, 27},
+    {"EscOverTheWrap", {long_answer, "\x1b"}, bank_prompt, "", 3, 27},
     // A typed UTF-8 character, shown as a code page 437 glyph per byte, goes as a whole.
-    {"BackspaceOverATypedAccent",
-     {"caf\xC3\xA9", "\x7f"},
-     "Test Questions file name :caf",
-     "",
-     3,
-     30},
-    {"LeftArrowOverATypedAccent",
-     {"caf\xC3\xA9", "\x1b[D"},
-     "Test Questions file name :caf",
-     "",
-     3,
-     30},
+    {"BackspaceOverATypedAccent", {"caf\xC3\xA9", "\x7f"}, bank_prompt + "caf", "", 3, 30},
+    {"LeftArrowOverATypedAccent", {"caf\xC3\xA9", "\x1b[D"}, bank_prompt + "caf", "", 3, 30},
 };
 
 struct EditingAtThePrompt : PromptScreen, ::testing::WithParamInterface<Editing> {};

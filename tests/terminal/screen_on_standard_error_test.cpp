@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -21,12 +22,12 @@ TEST_F(ScreenOnStandardError, ShowsWhatIsTypedAndWritesTheFinalScreenToTheFile) 
   start.arguments = {"-c", "exec \"$0\" > log.txt", VORNEX_BINARY};
   start.directory = dir;
   start_pty_session(s, start);
-  ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 1, banner_row)) << screen_text(s);
   answer(3, 27, "bank.txt");
   answer(5, 28, "2");
   wait_prompt(6, 15);
   send_keys(s, "3");
-  ASSERT_TRUE(wait_row_equals(s, 6, "No. of tests? 3")) << "typed blind\n" << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 6, tests_prompt + "3")) << "typed blind\n" << screen_text(s);
   send_keys(s, "\r");
   answer(7, 19, "papers.txt");
   const PtyExit e = wait_exit(s, 10000);
@@ -35,18 +36,13 @@ TEST_F(ScreenOnStandardError, ShowsWhatIsTypedAndWritesTheFinalScreenToTheFile) 
   EXPECT_EQ(row_text(s, 12), "Program Ended") << screen_text(s);
   expect_terminal_given_back(s);
   EXPECT_EQ(read_file_bytes(dir / "log.txt"),
-            "Vornex Version 0.01\n"
-            "\n"
-            "Test Questions file name :bank.txt\n"
-            "Processing line:    4\n"
-            "No. of questions per test? 2\n"
-            "No. of tests? 3\n"
-            "Output File Name: papers.txt\n"
-            "Generating Test Paper No. : 3     Question No.  2\n"
-            "\n"
-            "Test papers generated and saved in papers.txt\n"
-            "\n"
-            "Program Ended\n");
+            banner_row + "\n\n" + bank_prompt + "bank.txt\nProcessing line:    4\n" +
+                questions_prompt + "2\n" + tests_prompt + "3\n" + output_prompt +
+                "papers.txt\nGenerating Test Paper No. : 3     Question No.  2\n"
+                "\n"
+                "Test papers generated and saved in papers.txt\n"
+                "\n"
+                "Program Ended\n");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
@@ -210,7 +211,6 @@ PapersFound read_papers(std::string_view text, int per_paper) {
 // ---- The fixture ---------------------------------------------------------------------------
 
 constexpr int rows = 25;
-constexpr const char* bank_prompt = "Test Questions file name :";
 const std::string earlier_papers =
     "Test Paper No.  1 \r\n\r\nQuestion No.  1 \r\nfrom last week\r\n";
 
@@ -287,7 +287,7 @@ TEST_P(BreakBySignal, AtThePromptLeavesTheFilesAsTheyWere) {
   wait_prompt(7, 22);
   deliver(GetParam());
   expect_break_end();
-  EXPECT_EQ(row_text(s, 7), "Output File Name: pap");
+  EXPECT_EQ(row_text(s, 7), output_prompt + "pap");
   EXPECT_EQ(row_text(s, 8), "");
   expect_terminal_given_back(s);
   expect_work_files(work_files_after(bank, bank.lines.size()));
@@ -411,7 +411,7 @@ TEST_F(Signals, CtrlZGivesTheTerminalBackAndTheResumeRepaints) {
   expect_terminal_given_back(s);
 
   send_keys(s, "fg\r");
-  ASSERT_TRUE(wait_row_equals(s, 1, "Vornex Version 0.01")) << screen_text(s);
+  ASSERT_TRUE(wait_row_equals(s, 1, banner_row)) << screen_text(s);
   ASSERT_TRUE(wait_row_equals(s, 3, std::string(bank_prompt) + "ab")) << screen_text(s);
   for (int row = 4; row <= rows; ++row) EXPECT_EQ(row_text(s, row), "") << "row " << row;
   wait_prompt(3, 29);

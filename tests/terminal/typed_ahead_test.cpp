@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/program_texts.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -33,10 +34,10 @@ struct TypedAhead : ::testing::Test {
     const PtyExit e = wait_exit(s, 10000);
     ASSERT_TRUE(e.ended) << screen_text(s);
     EXPECT_EQ(e.exit_status, 0) << screen_text(s);
-    EXPECT_EQ(row_text(s, 3), "Test Questions file name :bank.txt");
-    EXPECT_EQ(row_text(s, 5), "No. of questions per test? 2");
-    EXPECT_EQ(row_text(s, 6), "No. of tests? 3");
-    EXPECT_EQ(row_text(s, 7), "Output File Name: papers.txt");
+    EXPECT_EQ(row_text(s, 3), bank_prompt + "bank.txt");
+    EXPECT_EQ(row_text(s, 5), questions_prompt + "2");
+    EXPECT_EQ(row_text(s, 6), tests_prompt + "3");
+    EXPECT_EQ(row_text(s, 7), output_prompt + "papers.txt");
     EXPECT_EQ(row_text(s, 12), "Program Ended");
     expect_terminal_given_back(s);
     const std::string papers = read_file_bytes(dir / "papers.txt");
