@@ -96,28 +96,13 @@ std::vector<BankNameCase> bank_name_cases() {
       {"TrailingBlanksNameAnotherFile", "bank.txt  ", 53, not_found_lines},
       // Not a device name: a file of that name is looked for.
       {"NulIsAnOrdinaryName", "NUL:", 53, not_found_lines},
-      {"Keyboard", "KYBD:", 54, trap(54)},
-      {"KeyboardLowerCase", "kybd:", 54, trap(54)},
-      {"DeviceNameWithMoreAfterIt", "NULL:bank.txt", 54, trap(54)},
+      // One run for each way a device name ends the open; which names are devices is
+      // the device name table's own test (services/device_names_test.cpp).
+      {"Keyboard", "kybd:", 54, trap(54)},
+      {"DeviceThatCannotBeRead", "Lpt2:", 54, trap(54)},
+      {"SerialPort", "cOm3:", 244, ""},
   };
-  for (const char* device : {"NULL:", "null:", "SCRN:", "Scrn:", "CONS:", "cons:", "LPT1:", "lpt1:",
-                             "LPT2:", "LpT2:", "LPT3:", "lpt3:"}) {
-    cases.push_back({"", device, 54, trap(54)});
-  }
-  for (const char* port :
-       {"COM1:", "com1:", "COM2:", "cOm2:", "COM3:", "com3:", "COM4:", "Com4:"}) {
-    cases.push_back({"", port, 244, ""});
-  }
   return cases;
-}
-
-std::string case_name(const std::string& given, const std::string& typed) {
-  if (!given.empty()) return given;
-  std::string name = "Device";
-  for (const char c : typed) {
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-  }
-  return name;
 }
 
 class RefusedBankName : public HostileNamesTest,
@@ -141,9 +126,7 @@ TEST_P(RefusedBankName, EndsAtTheOpenAndTouchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedBankName, ::testing::ValuesIn(bank_name_cases()),
-                         [](const auto& info) {
-                           return case_name(info.param.name, info.param.typed);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Names refused as the output file: the first paper's open fails before its status row, so
 // the trap's line takes row 8; the work files stay for the trap as always.
@@ -159,15 +142,15 @@ void PrintTo(const OutputNameCase& c, std::ostream* os) {
 
 std::vector<OutputNameCase> output_name_cases() {
   std::vector<OutputNameCase> cases = {
-      {"Directory", "sub", 75},     {"MissingDirectory", "nowhere/out.txt", 76},
-      {"Star", "out*.txt", 64},     {"QuestionMark", "out?.txt", 64},
-      {"DevNull", "/dev/null", 54}, {"DevZero", "/dev/zero", 54},
+      {"Directory", "sub", 75},
+      {"MissingDirectory", "nowhere/out.txt", 76},
+      {"Star", "out*.txt", 64},
+      {"QuestionMark", "out?.txt", 64},
+      {"DevNull", "/dev/null", 54},
+      {"DevZero", "/dev/zero", 54},
+      // Every device name is refused alike (services/device_names_test.cpp says which are).
+      {"Device", "Scrn:", 54},
   };
-  for (const char* device : {"NULL:", "null:", "KYBD:", "kybd:", "SCRN:", "scrn:", "CONS:", "Cons:",
-                             "LPT1:", "lpt1:", "LPT2:", "lpt2:", "LPT3:", "lPt3:", "COM1:", "com1:",
-                             "COM2:", "com2:", "COM3:", "com3:", "COM4:", "coM4:"}) {
-    cases.push_back({"", device, 54});
-  }
   return cases;
 }
 
@@ -190,9 +173,7 @@ TEST_P(RefusedOutputName, EndsAtTheFirstPaperAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedOutputName, ::testing::ValuesIn(output_name_cases()),
-                         [](const auto& info) {
-                           return case_name(info.param.name, info.param.typed);
-                         });
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Character devices and a pipe as the bank: read as text, byte by byte as they come.
 TEST_F(HostileNamesTest, DevZeroAsBankIsALineTooLongAtTheFirstRead) {

@@ -138,23 +138,70 @@ const char* const control_glyphs[32] = {
     "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",
 };
 
-std::vector<int> control_codes() {
-  std::vector<int> codes;
-  for (int c = 0; c < 32; ++c) codes.push_back(c);
-  codes.push_back(0x7F);
-  return codes;
+// What a control code typed between two letters at the bank prompt does.
+enum class CodeOutcome {
+  ends_the_run,       // the terminal's own break keys: a signal, exit status 130
+  enters_the_answer,  // "a" is the bank, and "b" waits at the next prompt
+  rubs_out,           // the "a" goes; "b" is then the bank
+  stop_is_dropped,    // Ctrl+Z: a stop the kernel drops here (no shell to resume it)
+  is_a_character,     // one more character of the line, shown as its glyph
+  names_no_file,      // a character of the line, but no file name holds it
+};
+
+struct ControlCodeCase {
+  const char* name;
+  int code;
+  CodeOutcome outcome;
+};
+
+void PrintTo(const ControlCodeCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-struct ControlCode : HostileKeys, ::testing::WithParamInterface<int> {};
+const ControlCodeCase control_code_cases[] = {
+    {"NulNamesNoFile", 0x00, CodeOutcome::names_no_file},
+    {"Code0x01IsACharacter", 0x01, CodeOutcome::is_a_character},
+    {"Code0x02IsACharacter", 0x02, CodeOutcome::is_a_character},
+    {"CtrlCEndsTheRun", 0x03, CodeOutcome::ends_the_run},
+    {"Code0x04IsACharacter", 0x04, CodeOutcome::is_a_character},
+    {"Code0x05IsACharacter", 0x05, CodeOutcome::is_a_character},
+    {"Code0x06IsACharacter", 0x06, CodeOutcome::is_a_character},
+    {"Code0x07IsACharacter", 0x07, CodeOutcome::is_a_character},
+    {"CtrlHRubsOut", 0x08, CodeOutcome::rubs_out},
+    {"TabIsACharacter", 0x09, CodeOutcome::is_a_character},
+    {"LineFeedEntersTheAnswer", 0x0A, CodeOutcome::enters_the_answer},
+    {"Code0x0BIsACharacter", 0x0B, CodeOutcome::is_a_character},
+    {"Code0x0CIsACharacter", 0x0C, CodeOutcome::is_a_character},
+    {"EnterEntersTheAnswer", 0x0D, CodeOutcome::enters_the_answer},
+    {"Code0x0EIsACharacter", 0x0E, CodeOutcome::is_a_character},
+    {"Code0x0FIsACharacter", 0x0F, CodeOutcome::is_a_character},
+    {"Code0x10IsACharacter", 0x10, CodeOutcome::is_a_character},
+    {"Code0x11IsACharacter", 0x11, CodeOutcome::is_a_character},
+    {"Code0x12IsACharacter", 0x12, CodeOutcome::is_a_character},
+    {"Code0x13IsACharacter", 0x13, CodeOutcome::is_a_character},
+    {"Code0x14IsACharacter", 0x14, CodeOutcome::is_a_character},
+    {"Code0x15IsACharacter", 0x15, CodeOutcome::is_a_character},
+    {"Code0x16IsACharacter", 0x16, CodeOutcome::is_a_character},
+    {"Code0x17IsACharacter", 0x17, CodeOutcome::is_a_character},
+    {"Code0x18IsACharacter", 0x18, CodeOutcome::is_a_character},
+    {"Code0x19IsACharacter", 0x19, CodeOutcome::is_a_character},
+    {"CtrlZStopIsDropped", 0x1A, CodeOutcome::stop_is_dropped},
+    {"EscRubsOut", 0x1B, CodeOutcome::rubs_out},
+    {"CtrlBackslashEndsTheRun", 0x1C, CodeOutcome::ends_the_run},
+    {"Code0x1DIsACharacter", 0x1D, CodeOutcome::is_a_character},
+    {"Code0x1EIsACharacter", 0x1E, CodeOutcome::is_a_character},
+    {"Code0x1FIsACharacter", 0x1F, CodeOutcome::is_a_character},
+    {"DelRubsOut", 0x7F, CodeOutcome::rubs_out},
+};
 
-// "a", the code, then "b": the terminal's own keys (Ctrl+C, Ctrl+\, Ctrl+Z) act as
-// signals, Enter, Backspace and Esc edit, and every other code is a character of the line.
+struct ControlCode : HostileKeys, ::testing::WithParamInterface<ControlCodeCase> {};
+
+// "a", the code, then "b".
 TEST_P(ControlCode, TypedBetweenTwoLetters) {
-  const int code = GetParam();
-  const std::string key(1, static_cast<char>(code));
-  switch (code) {
-    case 0x03:  // Ctrl+C
-    case 0x1C:  // Ctrl+backslash
+  const ControlCodeCase& c = GetParam();
+  const std::string key(1, static_cast<char>(c.code));
+  switch (c.outcome) {
+    case CodeOutcome::ends_the_run:
       start();
       send_keys(s, "a");
       wait_prompt(3, answer_col + 1);
@@ -162,8 +209,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       EXPECT_EQ(wait_exit(s).exit_status, 130);
       EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "a");
       return;
-    case 0x0A:  // LF (Ctrl+J) is Enter too
-    case 0x0D:  // Enter: "a" is the bank, and "b" waits for the next prompt
+    case CodeOutcome::enters_the_answer:
       make_bank("a");
       start();
       send_keys(s, "a" + key + "b");
@@ -172,9 +218,7 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       send_keys(s, "\x03");
       EXPECT_EQ(wait_exit(s).exit_status, 130);
       return;
-    case 0x08:
-    case 0x7F:  // Backspace
-    case 0x1B:  // Esc, alone once no byte follows
+    case CodeOutcome::rubs_out:
       make_bank("b");
       start();
       send_keys(s, "a");
@@ -185,7 +229,8 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       expect_bank_opened();
       EXPECT_EQ(row_text(s, 3), std::string(bank_prompt) + "b");
       return;
-    case 0x1A:  // Ctrl+Z: a stop the kernel drops here (no shell to resume it); typing goes on
+    case CodeOutcome::stop_is_dropped:
+      // Typing goes on.
       make_bank("ab");
       start();
       send_keys(s, "a");
@@ -195,31 +240,28 @@ TEST_P(ControlCode, TypedBetweenTwoLetters) {
       send_keys(s, "b\r");
       expect_bank_opened();
       return;
-    default:
+    case CodeOutcome::is_a_character:
+    case CodeOutcome::names_no_file:
       break;
   }
   const std::string line = "a" + key + "b";
-  if (code != 0) make_bank(line);
+  if (c.outcome == CodeOutcome::is_a_character) make_bank(line);
   start();
   send_keys(s, line);
   wait_prompt(3, answer_col + 3);
-  EXPECT_EQ(cell_at(s, 3, answer_col + 1).glyph, control_glyphs[code]);
+  EXPECT_EQ(cell_at(s, 3, answer_col + 1).glyph, control_glyphs[c.code]);
   EXPECT_EQ(row_text(s, 4), "") << "the code moved the cursor";
   EXPECT_EQ(s.bells, 0);
   send_keys(s, "\r");
-  if (code == 0) {
+  if (c.outcome == CodeOutcome::names_no_file) {
     expect_bank_missing("a b");
   } else {
     expect_bank_opened();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, ControlCode, ::testing::ValuesIn(control_codes()),
-                         [](const auto& info) {
-                           char name[16];
-                           std::snprintf(name, sizeof name, "Code0x%02X", info.param);
-                           return std::string(name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Codes, ControlCode, ::testing::ValuesIn(control_code_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileKeys, ThousandBytePasteKeepsTheFirst255) {
   std::string paste;
