@@ -3,12 +3,14 @@
 // file system would make it fail. Set in the program's environment:
 //
 //   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync),
-//                       fallocate (as a file system that cannot reserve blocks), or
+//                       fallocate (as a file system that cannot reserve blocks),
 //                       new: the NTH allocation by operator new and every one after it
 //                       fail (std::bad_alloc), as when memory runs out; flock: every
 //                       flock from the NTH on fails, as on a file system without flock;
 //                       locks: every flock and every fcntl lock call from the NTH on
-//                       fail, as on a file system without any locks
+//                       fail, as on a file system without any locks; or clock: the NTH
+//                       read of the time of day (clock_gettime of CLOCK_REALTIME) is
+//                       where VORNEX_FAULT_ACTION happens
 //   VORNEX_FAULT_FILE   the calls counted are those on files whose path ends with this
 //                       text; empty: every ordinary file (for close and write, only those
 //                       open for writing) and, for fsync, every folder too
@@ -16,6 +18,12 @@
 //   VORNEX_FAULT_ERRNO  the errno it fails with (EIO when unset)
 //   VORNEX_FAULT_LOG    a file to which every counted call adds "<call> <path>", and the
 //                       failed one " failed" after it
+//   VORNEX_FAULT_ACTION what happens at the NTH counted call instead of a failure:
+//                       kill: the program is killed with SIGKILL right there, as by a
+//                       power cut; extend: VORNEX_FAULT_EXTEND_BY bytes of '#' are added
+//                       to the end of the file VORNEX_FAULT_EXTEND through a handle of
+//                       the shim's own, as another program would, and the file's size
+//                       after it is logged as "extended <size>"; then the call goes on
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
 //
@@ -38,7 +46,9 @@
 #undef _FILE_OFFSET_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <sys/file.h>
@@ -190,6 +200,36 @@ void plant_before_open(const char* path, int flags) {
   errno = saved;
 }
 
+// Carries out VORNEX_FAULT_ACTION; false when there is none (the call is to fail).
+bool act_now() {
+  const char* action = setting("VORNEX_FAULT_ACTION");
+  if (std::strcmp(action, "kill") == 0) {
+    ::raise(SIGKILL);
+    return true;
+  }
+  if (std::strcmp(action, "extend") != 0) return false;
+  static const write_fn real_write = real<write_fn>("write");
+  static const close_fn real_close = real<close_fn>("close");
+  const char* path = setting("VORNEX_FAULT_EXTEND");
+  static const open_fn real_open = real<open_fn>("open");
+  const int fd = real_open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return true;
+  char block[4096];
+  std::memset(block, '#', sizeof block);
+  for (long left = std::atol(setting("VORNEX_FAULT_EXTEND_BY")); left > 0;) {
+    const ssize_t n = real_write(fd, block, left < 4096 ? static_cast<size_t>(left) : 4096);
+    if (n <= 0) break;
+    left -= n;
+  }
+  struct stat st {};
+  ::fstat(fd, &st);
+  real_close(fd);
+  char line[64];
+  std::snprintf(line, sizeof line, "%lld", static_cast<long long>(st.st_size));
+  log_line("extended", line, false);
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -269,6 +309,33 @@ int __fcntl_time64(int fd, int command, ...) {
     return -1;
   }
   return real_fcntl_time64(fd, command, argument);
+}
+
+int clock_gettime(clockid_t clock, struct timespec* now) {
+  using clock_gettime_fn = int (*)(clockid_t, struct timespec*);
+  static const clock_gettime_fn real_clock_gettime = real<clock_gettime_fn>("clock_gettime");
+  if (clock == CLOCK_REALTIME && std::strcmp(setting("VORNEX_FAULT_CALL"), "clock") == 0 &&
+      ++counted == std::atol(setting("VORNEX_FAULT_NTH"))) {
+    const int saved = errno;
+    act_now();
+    errno = saved;
+  }
+  return real_clock_gettime(clock, now);
+}
+
+// A 32-bit program built with 64-bit times (armhf) reads the clock by this name, with a
+// timespec of 64-bit seconds, which is passed on as it is.
+int __clock_gettime64(clockid_t clock, void* now) {
+  using clock_gettime64_fn = int (*)(clockid_t, void*);
+  static const clock_gettime64_fn real_clock_gettime64 =
+      real<clock_gettime64_fn>("__clock_gettime64");
+  if (clock == CLOCK_REALTIME && std::strcmp(setting("VORNEX_FAULT_CALL"), "clock") == 0 &&
+      ++counted == std::atol(setting("VORNEX_FAULT_NTH"))) {
+    const int saved = errno;
+    act_now();
+    errno = saved;
+  }
+  return real_clock_gettime64(clock, now);
 }
 
 int close(int fd) {
