@@ -138,6 +138,37 @@ TEST(LiveDisplayTest, DrawsOnTheMainScreenAndGivesTheTerminalBack) {
   }
 }
 
+// The shell's prompt goes to column 1 of the row below the lowest row written; only when
+// that row is the last does the end scroll the screen, once.
+TEST(LiveDisplayTest, TheEndLeavesTheRowBelowTheLowestWritten) {
+  constexpr int rows = 8;
+  constexpr int cols = 35;
+  for (const int lowest : {rows - 2, rows - 1, rows}) {
+    SCOPED_TRACE(lowest);
+    PtyChild child;
+    child.start(rows, cols, [&] {
+      open_display(CellColours::own);
+      Frame f = frame_of(rows, cols, {"Vornex"});
+      f.at(lowest, 1).code = 'x';
+      f.cursor_row = lowest;
+      f.cursor_col = 2;
+      sync_display(f);
+      close_display(f);
+      return 0;
+    });
+    child.finish();
+    ASSERT_EQ(child.exit_code(), 0);
+    Emulator e(rows, cols);
+    e.feed(child.output);
+    EXPECT_EQ(e.lines_scrolled_off, lowest == rows ? 1 : 0) << "the banner row was lost";
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(e.vt), &pos);
+    EXPECT_EQ(pos.row + 1, lowest == rows ? rows : lowest + 1);
+    EXPECT_EQ(pos.col + 1, 1);
+    EXPECT_TRUE(e.cursor_visible);
+  }
+}
+
 TEST(LiveDisplayTest, ResizedTerminalGetsWhatFits) {
   PtyChild child;
   child.start(25, 80, [] {
