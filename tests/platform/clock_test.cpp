@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "support/test_deadline.h"
+
 namespace vornex {
 namespace {
 
@@ -67,6 +69,7 @@ TEST(ClockTest, ClockTicksCountFromLocalMidnight) {
 void on_alarm(int) {}
 
 TEST(ClockTest, WaitLastsItsTimeThroughSignals) {
+  arm_test_deadline();  // a wait that a signal restarts wrongly may never end
   struct sigaction action {};
   action.sa_handler = on_alarm;
   sigemptyset(&action.sa_mask);

@@ -11,6 +11,7 @@
 
 #include "platform/signals.h"
 #include "platform/terminal_modes.h"
+#include "support/test_deadline.h"
 
 namespace vornex {
 
@@ -118,6 +119,7 @@ TEST(KeyDecoderTest, UnfinishedSequenceWaitsUntilQuiet) {
 struct PipeKeyboard : ::testing::Test {
   int fds[2] = {-1, -1};
   void SetUp() override {
+    arm_test_deadline();  // a key wait that never ends must not hang the suite
     ASSERT_EQ(pipe(fds), 0);
     break_requested = 0;
     signal_arrived = 0;

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "services/console.h"
 #include "services/errors.h"
+#include "support/test_deadline.h"
 
 namespace vornex {
 
@@ -15,12 +16,14 @@ int key_pipe = -1;
 }
 
 void open_test_console(int rows, int cols) {
+  arm_test_deadline();  // the prompts and key waits of the test may block
   reset_error_state();
   break_requested = 0;
   open_console(rows, cols);
 }
 
 void type_keys(std::string_view bytes) {
+  arm_test_deadline();
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe");
   // Small enough for the pipe's buffer, so one write and a close need no reader yet.

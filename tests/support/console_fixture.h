@@ -8,8 +8,8 @@
 
 namespace vornex {
 
-// Resets the error state (errors arrive as RaisedError exceptions in the test) and opens a
-// rows x cols screen model.
+// Resets the error state (errors arrive as RaisedError exceptions in the test), opens a
+// rows x cols screen model and arms the test's deadline (support/test_deadline.h).
 void open_test_console(int rows = 25, int cols = 80);
 
 // The line editor will read these bytes, as piped into the program, and then see the
