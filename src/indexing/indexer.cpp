@@ -4,6 +4,7 @@
 
 #include "indexing/file_numbers.h"
 #include "indexing/work_files.h"
+#include "services/blank_text.h"
 #include "services/console.h"
 #include "services/files.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "papers/given_answers.h"
+#include "services/blank_text.h"
 #include "services/console.h"
 #include "services/line_editor.h"
 #include "services/numbers.h"

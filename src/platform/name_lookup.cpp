@@ -26,15 +26,6 @@ char upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-std::string_view directory_part(std::string_view name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
-}
-
-std::string_view own_part(std::string_view name) {
-  return name.substr(directory_part(name).size());
-}
-
 bool directory_exists(std::string_view directory) {
   if (directory.empty()) return true;
   struct stat st {};

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_parts.h"
+
 namespace vornex {
 
 // As every name is (its exact spelling, else a unique match regardless of case), or by
@@ -23,10 +25,6 @@ enum class DosNameMatch : uint8_t { any_case, exact };
 // The letter in upper case (ASCII only, as DOS compared names).
 char upper(char c);
 
-// Everything up to and including the last "/"; empty for a name in the current directory.
-std::string_view directory_part(std::string_view name);
-// The last component of `name`.
-std::string_view own_part(std::string_view name);
 // Whether `directory` (empty: the current one) exists and is a directory.
 bool directory_exists(std::string_view directory);
 bool is_ordinary_file(const std::string& path);

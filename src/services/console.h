@@ -34,9 +34,6 @@ void print_integer(int64_t n);
 void print_count(const CountText& count);
 void end_line();
 
-// True for an empty text or one of blanks (code 32) only.
-bool is_blank(std::string_view text);
-
 // Writes characters at the cursor with wrapping and scrolling, and nothing else:
 // no break check and no move to the next row. The unhandled-error report uses it.
 void write_characters(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/path_parts.h"
+
 namespace vornex {
 
 int16_t pending_arithmetic_error = 0;
@@ -13,10 +15,8 @@ uint32_t noted_position = 0;
 
 // FNV-1a over the base name, so the number does not depend on where the tree was built.
 uint32_t hash_base_name(std::string_view path) {
-  const auto slash = path.find_last_of('/');
-  if (slash != std::string_view::npos) path.remove_prefix(slash + 1);
   uint32_t hash = 2166136261u;
-  for (unsigned char c : path) hash = (hash ^ c) * 16777619u;
+  for (unsigned char c : own_part(path)) hash = (hash ^ c) * 16777619u;
   return hash;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "services/blank_text.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"

@@ -143,21 +143,6 @@ TEST_F(ConsoleTest, PendingArithmeticErrorIsRaisedByPrintNumberBeforeWriting) {
   EXPECT_EQ(pending_arithmetic_error, 0);
 }
 
-TEST_F(ConsoleTest, IsBlank) {
-  EXPECT_TRUE(is_blank(""));
-  EXPECT_TRUE(is_blank("   "));
-  EXPECT_FALSE(is_blank("\t"));
-  EXPECT_FALSE(is_blank("  a "));
-  // Long texts are looked at eight characters at a time: a mark anywhere counts.
-  EXPECT_TRUE(is_blank(std::string(80, ' ')));
-  EXPECT_TRUE(is_blank(std::string(9, ' ')));
-  for (std::size_t at : {0, 7, 8, 63, 72, 79}) {
-    std::string text(80, ' ');
-    text[at] = '.';
-    EXPECT_FALSE(is_blank(text)) << at;
-  }
-}
-
 TEST_F(ConsoleTest, BreakRequestEndsTheProgramAtTheNextCheckPoint) {
   locate(2, 1);
   break_requested = 1;
