@@ -6,7 +6,7 @@
 #include "indexing/work_files.h"
 #include "services/console.h"
 #include "services/files.h"
-#include "services/number_text.h"
+#include "services/integer_text.h"
 
 namespace vornex {
 

@@ -1,5 +1,5 @@
-// Append files: text written at the end of a file, from its end-of-text mark if it has one,
-// and put on stable storage before the run says its papers are saved.
+#include "services/append_files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,8 +10,7 @@
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
-#include "services/files.h"
-#include "services/number_text.h"
+#include "services/integer_text.h"
 
 namespace vornex {
 
@@ -135,7 +134,8 @@ void end_file_line(int16_t file_number) {
 }
 
 void sync_appended_files() {
-  write_out_files();
+  // What the disk buffers hold goes out first, as write_out_files does.
+  if (!dos_release_buffers()) raise_dos_error();
   if (!sync_locked_files()) raise_error(error_of_errno(errno));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/integer_text.h"
 #include "services/number_text.h"
 #include "services/numbers.h"
 #include "services/screen.h"

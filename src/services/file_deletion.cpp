@@ -1,7 +1,7 @@
-// Deletion of the work files, by their exact names in the current folder.
+#include "services/file_deletion.h"
+
 #include "platform/dos_files.h"
 #include "services/file_table.h"
-#include "services/files.h"
 
 namespace vornex {
 

@@ -1,8 +1,6 @@
-// Whole numbers as the number text, with every digit: counts and numbers of papers and
-// questions may pass the seven digits that the number text of a real keeps.
-#include <charconv>
+#include "services/integer_text.h"
 
-#include "services/number_text.h"
+#include <charconv>
 
 namespace vornex {
 

@@ -1,4 +1,5 @@
-// Text input: a file read as lines ended by CR, LF or CR LF, up to an end-of-text mark.
+#include "services/line_reader.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,7 +10,6 @@
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
-#include "services/files.h"
 
 namespace vornex {
 

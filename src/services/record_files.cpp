@@ -1,4 +1,5 @@
-// Records files: fixed-length records addressed by their number from 1.
+#include "services/record_files.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -7,7 +8,6 @@
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/file_table.h"
-#include "services/files.h"
 
 namespace vornex {
 

@@ -8,6 +8,7 @@
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/integer_text.h"
 #include "support/console_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,0 +1,25 @@
+// Text input: a file read as lines ended by CR, LF or CR LF, up to its end-of-text mark.
+// Part of the file service (services/files.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vornex {
+
+void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size);
+
+// Text input: no line is left (the end of the file or its end-of-text mark). Records: the
+// last record read came up short.
+bool at_end(int16_t file_number);
+// Text input whose end-of-text mark ended it: how many bytes of the file follow the mark,
+// never to be read as lines. 0 when the file's own end ended it, or when it is no disk
+// file.
+int64_t bytes_after_end_mark(int16_t file_number);
+
+// The next line, without its line end. The view holds until the next call on
+// `file_number` (or its close) and the next line read from any file, so a caller that
+// keeps the line copies it.
+std::string_view read_line_view(int16_t file_number);
+
+}  // namespace vornex

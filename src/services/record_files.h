@@ -1,0 +1,28 @@
+// Records files: fixed-length records addressed by number, the work files' form. Part of
+// the file service (services/files.h).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace vornex {
+
+void open_records(int16_t file_number, std::string_view name, int16_t record_length);
+
+int32_t current_record_number(int16_t file_number);
+// The number of whole records in a records file, from its size.
+int32_t whole_records(int16_t file_number);
+
+// The next record (cursor + 1), or record `record`, into `destination`.
+void read_record(int16_t file_number, std::span<uint8_t> destination);
+void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destination);
+// Records `first`, `first` + 1, ... into `destination`, whole records of the file's length,
+// in one transfer: the same bytes as reading them one by one. Stops before a record whose
+// number no record of the file can have, and gives how many records it read (at least one:
+// a first record of such a number raises the error its single read would). The cursor is
+// left on the last record read.
+int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> destination);
+void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
+
+}  // namespace vornex
