@@ -68,11 +68,6 @@ int32_t whole_records(int16_t file_number) {
       std::min<int64_t>(size / file.record_length, std::numeric_limits<int32_t>::max() - 1));
 }
 
-void read_record(int16_t file_number, std::span<uint8_t> destination) {
-  OpenFile& file = open_file(file_number);
-  read_record_at(file, file.position + 1, destination);
-}
-
 void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destination) {
   read_record_at(open_file(file_number), record, destination);
 }

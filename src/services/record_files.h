@@ -14,8 +14,7 @@ int32_t current_record_number(int16_t file_number);
 // The number of whole records in a records file, from its size.
 int32_t whole_records(int16_t file_number);
 
-// The next record (cursor + 1), or record `record`, into `destination`.
-void read_record(int16_t file_number, std::span<uint8_t> destination);
+// Record `record` into `destination`; the cursor is then `record`.
 void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destination);
 // Records `first`, `first` + 1, ... into `destination`, whole records of the file's length,
 // in one transfer: the same bytes as reading them one by one. Stops before a record whose

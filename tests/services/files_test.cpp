@@ -126,7 +126,7 @@ TEST_F(FilesTest, OpensFindExactNamesFirstThenAnyCase) {
   write_file_bytes(path("kovlab1.dat"), "12345678");
   open_records(1, path("KOVLAB1.DAT"), 8);
   std::vector<uint8_t> record(8);
-  read_record(1, record);
+  read_record(1, 1, record);
   EXPECT_EQ(text_of(record), std::string(8, '\0'));
   write_record(1, 1, record);
   close_file(1);
@@ -155,7 +155,7 @@ TEST_F(FilesTest, ReadOnlyRecordsFileFallsBackToReadAccess) {
   }
   std::vector<uint8_t> record(4);
   const int16_t open_number = raised_by([&] { open_records(1, path("w"), 4); });
-  const int16_t read_number = raised_by([&] { read_record(1, record); });
+  const int16_t read_number = raised_by([&] { read_record(1, 1, record); });
   const int16_t write_number = raised_by([&] { write_record(1, 1, record); });
   if (was_root) {
     ASSERT_EQ(::seteuid(0), 0);
@@ -173,7 +173,6 @@ TEST_F(FilesTest, OperationsOnANumberNotOpenRaise52) {
   const std::function<void()> calls[] = {
       [] { at_end(7); },
       [] { current_record_number(7); },
-      [&] { read_record(7, record); },
       [&] { read_record(7, 1, record); },
       [&] { write_record(7, 1, record); },
       [] { read_line_view(7); },

@@ -30,7 +30,7 @@ TEST_F(FilesTest, EmptyRecordsFileReadsOneShortRecordOfZeros) {
   EXPECT_FALSE(at_end(1));
   EXPECT_EQ(current_record_number(1), 0);
   std::vector<uint8_t> record(8, 0xEE);
-  read_record(1, record);
+  read_record(1, 1, record);
   EXPECT_EQ(record, std::vector<uint8_t>(8, 0));
   EXPECT_TRUE(at_end(1));
   EXPECT_EQ(current_record_number(1), 1);
@@ -41,12 +41,12 @@ TEST_F(FilesTest, StrayBytesAfterTheLastRecordReadAsAShortRecord) {
   open_records(1, path("work.idx"), 8);
   std::vector<uint8_t> record(8);
   const char* expected[] = {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC"};
-  for (const char* want : expected) {
-    read_record(1, record);
-    EXPECT_EQ(text_of(record), want);
+  for (int32_t n = 1; n <= 3; ++n) {
+    read_record(1, n, record);
+    EXPECT_EQ(text_of(record), expected[n - 1]);
     EXPECT_FALSE(at_end(1));
   }
-  read_record(1, record);
+  read_record(1, 4, record);
   EXPECT_EQ(text_of(record), std::string("ddddd\0\0\0", 8));
   EXPECT_TRUE(at_end(1));
   EXPECT_EQ(current_record_number(1), 4);
@@ -68,9 +68,7 @@ TEST_F(FilesTest, NumberedRecordsAreReadAndWrittenInPlace) {
   read_record(1, 2, record);
   EXPECT_EQ(text_of(record), std::string(4, '\0'));
   EXPECT_FALSE(at_end(1));  // record 2 lies inside the file
-  read_record(1, record);   // the next after 2
-  EXPECT_EQ(text_of(record), "3333");
-  EXPECT_EQ(current_record_number(1), 3);
+  EXPECT_EQ(current_record_number(1), 2);
   close_file(1);
   EXPECT_EQ(read_file_bytes(path("w")), std::string("1111\0\0\0\0"
                                                     "3333",
@@ -81,12 +79,10 @@ TEST_F(FilesTest, ReopenedRecordsFileStartsAtCursorZero) {
   write_own_file(path("w"), "12345678");
   open_records(1, path("w"), 4);
   std::vector<uint8_t> record(4);
-  read_record(1, record);
+  read_record(1, 2, record);
   close_file(1);
   open_records(1, path("w"), 4);
   EXPECT_EQ(current_record_number(1), 0);
-  read_record(1, record);
-  EXPECT_EQ(text_of(record), "1234");
 }
 
 TEST_F(FilesTest, BadRecordNumbersRaise63) {
@@ -102,13 +98,6 @@ TEST_F(FilesTest, BadRecordNumbersRaise63) {
   EXPECT_EQ(raised_by([&] { read_record(1, 4194305, record); }), 63);
   EXPECT_EQ(raised_by([&] { write_record(1, INT32_MAX, record); }), 63);
   EXPECT_EQ(read_file_bytes(path("w")), "");
-}
-
-TEST_F(FilesTest, NextRecordAfterTheLargestNumberRaises63) {
-  open_records(1, path("w"), 1);
-  std::vector<uint8_t> record(1);
-  EXPECT_EQ(raised_by([&] { read_record(1, INT32_MAX, record); }), 0);
-  EXPECT_EQ(raised_by([&] { read_record(1, record); }), 63);
 }
 
 TEST_F(FilesTest, RecordTransfersCheckModeAndLength) {
@@ -171,7 +160,7 @@ TEST_F(FilesTest, RecordsFileReplacedUnderItsNameRaises70) {
   std::filesystem::rename(path("moved"), path("w"));
   open_records(1, path("w"), 4);
   std::vector<uint8_t> record(4);
-  read_record(1, record);
+  read_record(1, 1, record);
   EXPECT_EQ(text_of(record), "mine");
 }
 
