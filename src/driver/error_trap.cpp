@@ -50,6 +50,8 @@ void run_under_error_trap(void (*body)()) {
     }
     // A trap that comes back has nothing more to do: the program ends all the same.
     end_program(error_number());
+  } catch (const BreakRequested&) {
+    end_by_break();
   }
 }
 

@@ -26,7 +26,8 @@ using ErrorTrap = void (*)();
 void install_error_trap(ErrorTrap trap);
 
 // Runs `body`; an error raised inside it goes to the trap or to the report, and either
-// ends the program. Running out of memory counts as error 7.
+// ends the program. Running out of memory counts as error 7; a break request that a file
+// call met ends the program as a break does.
 void run_under_error_trap(void (*body)());
 
 // Writes "Error <n>[ at pgm-ctr: <position>]" on the next screen row, for error_number()

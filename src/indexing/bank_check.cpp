@@ -201,6 +201,13 @@ int check_bank(std::string_view name) {
   } catch (const ProgramEnded& end) {
     // A break request ends the check through the program's end.
     failure = static_cast<int16_t>(end.status);
+  } catch (const BreakRequested&) {
+    // ... also when a file call met it.
+    try {
+      end_by_break();
+    } catch (const ProgramEnded& end) {
+      failure = static_cast<int16_t>(end.status);
+    }
   }
   close_all_files();
   std::string out = findings_text();

@@ -205,7 +205,10 @@ void print_count(const CountText& count) {
 }
 
 void check_break() {
-  if (!break_requested) return;
+  if (break_requested) end_by_break();
+}
+
+void end_by_break() {
   break_requested = 0;
   discard_typed_keys();
   end_program(break_exit_status);

@@ -41,6 +41,9 @@ void write_characters(std::string_view text);
 
 // A break check point: a pending break request ends the program here.
 void check_break();
+// The end by a break request: keys typed ahead are discarded, and the program ends with
+// break_exit_status.
+[[noreturn]] void end_by_break();
 
 // Brings the terminal up to date with the screen model now, not at the next frame.
 void flush_screen();

@@ -18,6 +18,10 @@ struct RaisedError {
   int16_t number;
 };
 
+// A break request that a file call met (a wait that the break cut short), on its way to
+// the driver, which ends the program there as a break at a check point does.
+struct BreakRequested {};
+
 // The number of an arithmetic error that happened but was not raised yet; 0 if none.
 extern int16_t pending_arithmetic_error;
 

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/break_flag.h"
 #include "platform/dos_files.h"
-#include "services/console.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 
@@ -17,7 +17,7 @@ int16_t error_of_last_dos_call() {
 
 [[noreturn]] void raise_dos_error() {
   // A call that a break cut short (a wait on a FIFO, say) ends the run as the break does.
-  check_break();
+  if (break_requested) throw BreakRequested{};
   raise_error(error_of_last_dos_call());
 }
 
