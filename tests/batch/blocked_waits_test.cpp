@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -83,7 +84,7 @@ TEST_P(BreakDuringAWait, EndsTheRunWith130) {
   ASSERT_FALSE(result.timed_out) << "the break did not end the wait";
   EXPECT_EQ(result.exit_status, 130) << result.output;
   EXPECT_LT(took, 1000);
-  EXPECT_EQ(result.output, "Vornex Version 0.01\n\nTest Questions file name :bank\n");
+  EXPECT_EQ(result.output, banner_row + "\n\n" + bank_prompt + "bank\n");
   EXPECT_FALSE(file_exists(dir_ / "KOVLAB1.DAT"));
   EXPECT_FALSE(file_exists(dir_ / "KOVLAB1.IDX"));
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 const std::string bank = "Q one\r\n\r\nQ two\r\n\r\n\r\n";
 const std::string victim_bytes = "the teacher's own file, mode 0644\r\n";
-const std::string trap_70 = "An Unexpected Error Has Occurred. Error No. is: 70";
+const std::string trap_70 = trap_row(70);
 
 struct PlantCase {
   const char* name;
