@@ -85,18 +85,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadLineTest,
                                   std::to_string(std::get<1>(info.param));
                          });
 
-// The end-of-text mark at each of the eight places of a word that follows eight ordinary
-// bytes, with only bytes of 0x1A and above beside it: the scan that takes eight bytes at a
-// time must still stop on it.
-TEST_F(FilesTest, AMarkAtAnyPlaceOfAWordEndsTheText) {
-  for (std::size_t place = 0; place < 8; ++place) {
+// The end-of-text mark at each of the sixteen places of a block that follows sixteen
+// ordinary bytes, with only bytes of 0x1A and above beside it: the scan that compares many
+// bytes at a time must still stop on it.
+TEST_F(FilesTest, AMarkAtAnyPlaceOfABlockEndsTheText) {
+  for (std::size_t place = 0; place < 16; ++place) {
     SCOPED_TRACE(place);
-    std::string word = "[abcdef]";
-    word[place] = '\x1A';
-    write_file_bytes(path("bank.txt"), "Q1 line\r\nQ2 text:" + word + "after\r\n");
+    std::string block = "[abcdefghijklmn]";
+    block[place] = '\x1A';
+    write_file_bytes(path("bank.txt"), "Q1 line\r\nQ2 text:ordinary" + block + "after\r\n");
     open_text_input(2, path("bank.txt"), 128);
     EXPECT_EQ(read_line_view(2), "Q1 line");
-    EXPECT_EQ(read_line_view(2), "Q2 text:" + word.substr(0, place));
+    EXPECT_EQ(read_line_view(2), "Q2 text:ordinary" + block.substr(0, place));
     EXPECT_TRUE(at_end(2));
     close_file(2);
   }
