@@ -26,15 +26,23 @@ TEST_F(BackgroundStart, DrawsNothingUntilBroughtToTheFront) {
   ASSERT_TRUE(wait_row_equals(s, 1, "$")) << screen_text(s);
 
   send_keys(s, std::string("'") + VORNEX_BINARY + "' &\r");
-  ASSERT_TRUE(wait_row_equals(s, 3, "$")) << screen_text(s);
-  pause_keys(s, 300);
-  // The job has stopped, and the keys are still the shell's.
-  send_keys(s, "jobs\r");
-  ASSERT_TRUE(wait_until(s, [&] { return row_text(s, 4).find("Stopped") != std::string::npos; }))
-      << screen_text(s);
-  ASSERT_TRUE(wait_row_equals(s, 5, "$")) << screen_text(s);
+  // The job stops at once, and the keys stay the shell's. Whether bash tells of the stop
+  // before its next prompt or only when asked depends on which comes first, so the test
+  // asks with jobs until the shell says so, then waits for its prompt.
+  bool stopped = false;
+  for (int ask = 0; ask < 5 && !stopped; ++ask) {
+    pause_keys(s, 200);
+    send_keys(s, "jobs\r");
+    stopped = wait_until(
+        s, [&] { return screen_text(s).find("Stopped") != std::string::npos; }, 1000);
+  }
+  ASSERT_TRUE(stopped) << screen_text(s);
+  ASSERT_TRUE(wait_until(s, [&] {
+    int last = s.rows;
+    while (last > 1 && row_text(s, last).empty()) --last;
+    return row_text(s, last) == "$";
+  })) << screen_text(s);
   EXPECT_EQ(row_text(s, 1), std::string("$ '") + VORNEX_BINARY + "' &");
-  EXPECT_EQ(row_text(s, 6), "");
   EXPECT_EQ(s.output.find("\x1b[2J"), std::string::npos) << "the screen was cleared";
 
   // In front, the program clears the screen and asks, as when started there.
