@@ -21,67 +21,22 @@
 // failed byte, in this file or any other, is dropped, as if the program had stopped there.
 //
 // Errors are POSIX errno values; the DOS-style calls turn them into DOS codes.
+//
+// This is the public header of the disk buffers, which brings in the headers of their
+// parts, each with its own rule: the channels and their table (disk_channels), a handle
+// made a channel (channel_open), handles kept across closes (kept_handles), gathered
+// writes (gathered_writes), their going out and the failure order across files
+// (write_out), block reservations and their give-back (block_reservations), the kept copy
+// of a file's bytes (kept_copy), the search of a file's tail (tail_search), write-behind
+// for the synced papers (write_behind), and channels written out and closed
+// (channel_release).
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-namespace vornex {
-
-// The handle of a channel kept for `name` opened with `access` (the name as the program
-// gave it, the access as the caller numbers it), now open again; -1 if there is none.
-int reopen_kept(std::string_view name, int access);
-
-// Makes `fd`, just opened as `name` with `access`, a buffered channel if it is an
-// ordinary file;
-// `keep` says whether a close keeps it. A kept channel of the same file is written out and
-// closed first; if the file is open already through another channel, both then write
-// straight through. -1 with errno set if `fd` cannot be examined or the writes gathered
-// for the file before could not be written out.
-int buffer_handle(int fd, std::string_view name, int access, bool keep);
-
-// A buffered handle's channel, found once for each file call; nullptr for any other
-// handle.
-struct Channel;
-Channel* buffered_channel(int handle);
-bool is_buffered(int handle);
-
-// A close of a buffered handle: a channel that keeps is kept with its gathered writes;
-// any other is written out and closed. False with errno set when its writes fell short, or
-// those of a kept channel that had to be closed to make room, or the close itself failed.
-bool close_buffered(Channel& channel);
-
-// Reads at the channel's offset, from the kept copy when it holds the bytes; writes
-// gathered before are seen. -1 with errno set when the disk read fails, or when gathered
-// writes in the span read from the disk could not be written first.
-ssize_t buffered_read(Channel& channel, uint8_t* data, std::size_t size);
-// Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
-// unless a block written now came up short.
-std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);
-// The offset of the first `byte` among the `span` bytes from `from` (fewer at the file's
-// end), or -1 in `found`; the channel's offset is left anywhere. A search that starts
-// inside a span searched before looks only past it. False with errno set when the disk
-// read fails.
-bool buffered_find(Channel& channel, int64_t from, std::size_t span, uint8_t byte, int64_t& found);
-void buffered_seek(Channel& channel, int64_t offset);
-// For a file that will be synced before the run ends: its blocks are handed to the disk
-// as they go out, a megabyte at a time, so that the sync waits for little.
-void buffered_write_behind(Channel& channel);
-// The file's size with the gathered writes.
-int64_t buffered_size(const Channel& channel);
-// The file's device and inode, as they were when the channel was made.
-dev_t buffered_device(const Channel& channel);
-ino_t buffered_inode(const Channel& channel);
-
-// Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
-// or read through another handle). False with errno set when its writes fell short.
-bool release_file(dev_t device, ino_t inode);
-// Writes out and closes every channel, kept or open; the first failure is the one
-// reported. This is where the gathered writes of the output file reach it at the latest.
-bool release_all();
-
-}  // namespace vornex
+#include "platform/channel_open.h"
+#include "platform/channel_release.h"
+#include "platform/disk_channels.h"
+#include "platform/gathered_writes.h"
+#include "platform/kept_copy.h"
+#include "platform/kept_handles.h"
+#include "platform/tail_search.h"
+#include "platform/write_behind.h"

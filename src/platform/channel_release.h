@@ -1,0 +1,25 @@
+// Channels written out and closed. Invariant: a channel leaves the table only after its
+// gathered writes went out and its reserved blocks were given back, and the first failure
+// among them is the one reported.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+#include "platform/disk_channels.h"
+
+namespace vornex {
+
+// Writes out, gives back and closes the channel at `index`. False with errno set when its
+// writes fell short or the close itself failed.
+bool close_channel(std::size_t index);
+
+// Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
+// or read through another handle). False with errno set when its writes fell short.
+bool release_file(dev_t device, ino_t inode);
+// Writes out and closes every channel, kept or open; the first failure is the one
+// reported. This is where the gathered writes of the output file reach it at the latest.
+bool release_all();
+
+}  // namespace vornex

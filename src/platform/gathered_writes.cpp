@@ -1,0 +1,47 @@
+#include "platform/gathered_writes.h"
+
+#include "platform/block_reservations.h"
+#include "platform/kept_copy.h"
+#include "platform/write_out.h"
+
+namespace vornex {
+
+namespace {
+
+// Gathered writes reach the file when this many bytes are waiting.
+constexpr std::size_t block_size = 256 * 1024;
+uint64_t write_sequence = 0;
+
+}  // namespace
+
+std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
+  if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
+  // A write past the file's blocks first reserves the next ones; when that cannot be done,
+  // the write goes out at once, with no blocks reserved anywhere. A file that goes to the
+  // disk a block at a time (the papers) reserves nothing: its writes go out at every block
+  // either way, and blocks reserved past a file's end cost dear when they are given back
+  // and when the file is deleted.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  if (end > c.allocated_end && !c.direct && !c.write_behind) reserve_blocks(c, end);
+  if ((end > c.allocated_end || end > c.size_limit) && !give_back_all_blocks()) return 0;
+  if (!c.direct) note_write(c, c.offset, data, size);
+  if (c.pending.empty()) c.pending_start = c.offset;
+  const std::size_t start = c.pending.size();
+  c.pending.insert(c.pending.end(), data, data + size);
+  c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  c.offset += static_cast<int64_t>(size);
+  // The gathered writes cannot fail for want of room, so when they go out does not
+  // matter; a write that may goes out now.
+  const bool may_fail = c.offset > c.allocated_end || c.offset > c.size_limit;
+  const std::size_t gathered_at_most =
+      c.write_behind ? static_cast<std::size_t>(c.block) : block_size;
+  if (c.direct || may_fail || c.pending.size() >= gathered_at_most) {
+    std::size_t done = 0;
+    if (!write_out(c, &done)) return done > start ? done - start : 0;
+  }
+  return size;
+}
+
+}  // namespace vornex

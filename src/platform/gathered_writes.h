@@ -1,0 +1,22 @@
+// Writes gathered in memory and sent to the file in large blocks. Invariant: a channel's
+// gathered bytes are one run from `pending_start`, and they lie inside the blocks the file
+// has: only a write that needs new disk blocks (or passes the file size limit) can find
+// the disk full, and such a write goes out at once, with what its file gathered before it,
+// after every file gave its reserved blocks back. So the disk fills at the same write,
+// holding the same bytes, as if every write had gone out straight away, and that write
+// reports it. A file that is synced at the end (the papers) gathers at most one block, so
+// a run killed at any moment loses at most its last block.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/disk_channels.h"
+
+namespace vornex {
+
+// Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
+// unless a block written now came up short.
+std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);
+
+}  // namespace vornex

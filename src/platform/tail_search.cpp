@@ -1,0 +1,51 @@
+#include "platform/tail_search.h"
+
+#include <cstring>
+
+#include "platform/kept_copy.h"
+
+namespace vornex {
+
+bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int64_t& found) {
+  found = -1;
+  const int64_t to = std::min(c.size(), from + static_cast<int64_t>(span));
+  if (from >= to) return true;
+  if (c.direct) {
+    // Another handle writes the file too: its bytes are read from the disk.
+    uint8_t chunk[256];
+    c.offset = from;
+    while (c.offset < to) {
+      const int64_t start = c.offset;
+      const auto want = static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, to - start));
+      const ssize_t n = buffered_read(c, chunk, want);
+      if (n < 0) return false;
+      if (n == 0) return true;
+      const void* const mark = std::memchr(chunk, byte, static_cast<std::size_t>(n));
+      if (mark != nullptr) {
+        found = start + (static_cast<const uint8_t*>(mark) - chunk);
+        return true;
+      }
+    }
+    return true;
+  }
+  // What an earlier search found clean, and nothing has written into since, is skipped.
+  const bool resumed = c.searched_byte == byte && c.searched_from <= from && from <= c.searched_to;
+  const int64_t begin = resumed ? std::max(from, c.searched_to) : from;
+  const int64_t clean_from = resumed ? c.searched_from : from;
+  if (begin >= to) return true;
+  if ((begin < c.known_start || to > c.known_end()) && !fetch_known(c, begin, to - begin)) {
+    return false;
+  }
+  // The disk may hold less than the size says: only the bytes it has are searched.
+  if (begin < c.known_start || begin >= c.known_end()) return true;
+  const int64_t end = std::min(to, c.known_end());
+  const uint8_t* const first = c.known.data() + (begin - c.known_start);
+  const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - begin));
+  if (mark != nullptr) found = begin + (static_cast<const uint8_t*>(mark) - first);
+  c.searched_from = clean_from;
+  c.searched_to = found >= 0 ? found : end;
+  c.searched_byte = byte;
+  return true;
+}
+
+}  // namespace vornex
