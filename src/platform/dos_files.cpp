@@ -1,12 +1,11 @@
 #include "platform/dos_files.h"
 
-#include "platform/break_flag.h"
 #include "platform/disk_buffers.h"
 #include "platform/job_control.h"
 #include "platform/name_lookup.h"
 #include "platform/run_locks.h"
+#include "platform/signal_flags.h"
 #include "platform/signals.h"
-#include "platform/terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +20,16 @@
 namespace vornex {
 
 namespace {
+
+void (*blocking_hook)() = nullptr;
+
+// Before a call that may block: what the display asked for. errno is kept.
+void before_blocking() {
+  if (blocking_hook == nullptr) return;
+  const int saved_errno = errno;
+  blocking_hook();
+  errno = saved_errno;
+}
 
 int fail(int dos_code) {
   return dos_fail(dos_code);
@@ -78,7 +87,7 @@ bool wait_readable(int fd) {
     // Any other failure is left for the read to report.
     if (ready > 0 || (ready < 0 && error != EINTR && error != EAGAIN)) return true;
     take_job_control_events();
-    draw_pending_frame();
+    before_blocking();
   }
 }
 
@@ -88,7 +97,7 @@ bool wait_readable(int fd) {
 int open_exactly(const std::string& path, DosAccess access) {
   int fd;
   for (;;) {
-    draw_pending_frame();
+    before_blocking();
     fd = ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd >= 0 || errno != EINTR) break;
     if (break_requested) return cut_short();
@@ -137,6 +146,10 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
 
 }  // namespace
 
+void set_before_blocking(void (*hook)()) {
+  blocking_hook = hook;
+}
+
 int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, DosNameMatch match) {
   // A kept handle's name was opened before, so it holds no NUL: its reopen needs no test.
   if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
@@ -163,7 +176,7 @@ int dos_create(std::string_view name, DosBuffering buffering) {
   if (holds_nul(name)) return fail(dos_file_not_found);
   int fd;
   do {
-    draw_pending_frame();
+    before_blocking();
     fd = ::open(std::string(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return fail_on_name(errno, name);
@@ -216,7 +229,7 @@ int dos_create_own(std::string_view name, DosBuffering buffering) {
   const std::string exact(name);
   int fd;
   do {
-    draw_pending_frame();
+    before_blocking();
     // Never through a link, and never a file that is there already, whatever made it.
     fd = ::open(exact.c_str(),
                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
@@ -253,7 +266,7 @@ int dos_open_own(std::string_view name, DosBuffering buffering) {
   for (const DosAccess next : tried) {
     access = next;
     do {
-      draw_pending_frame();
+      before_blocking();
       fd = ::open(exact.c_str(),
                   open_flags(access) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
@@ -386,7 +399,7 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
     }
   } else {
     for (;;) {
-      draw_pending_frame();
+      before_blocking();
       count = ::read(handle, destination.data(), destination.size());
       if (count >= 0 || errno != EINTR) break;
       if (break_requested) return cut_short();
@@ -405,7 +418,7 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
   }
   std::size_t taken = 0;
   while (taken < source.size()) {
-    draw_pending_frame();
+    before_blocking();
     const ssize_t count = ::write(handle, source.data() + taken, source.size() - taken);
     if (count > 0) {
       taken += static_cast<std::size_t>(count);

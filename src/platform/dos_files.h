@@ -26,6 +26,11 @@ namespace vornex {
 
 enum class DosAccess : uint8_t { read_only, write_only, read_write };
 
+// Sets the call made before a file call that may block (an open, a wait for a FIFO or a
+// device, a lock): the display sets it to draw the frame it held back, so the screen is up
+// to date while the program waits. Nothing is called until it is set; nullptr unsets it.
+void set_before_blocking(void (*hook)());
+
 // Writes to an ordinary file opened for writing are gathered in the disk buffers
 // (platform/disk_buffers.h) and written out at the latest when it is closed, or, for the
 // files that are this run's alone (the work files and the output file), kept with the

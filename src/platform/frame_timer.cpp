@@ -2,9 +2,9 @@
 
 #include <sys/time.h>
 
-namespace vornex {
+#include "platform/signal_flags.h"
 
-volatile std::sig_atomic_t frame_due = 1;
+namespace vornex {
 
 namespace {
 

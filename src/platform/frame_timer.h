@@ -4,12 +4,7 @@
 // frame it held back.
 #pragma once
 
-#include <csignal>
-
 namespace vornex {
-
-// Set by the timer's signal once a frame's interval has passed since the last frame.
-extern volatile std::sig_atomic_t frame_due;
 
 // Installs the timer's signal handler; the first frame is due at once.
 void open_frame_timer();

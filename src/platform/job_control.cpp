@@ -2,13 +2,10 @@
 
 #include <unistd.h>
 
+#include "platform/signal_flags.h"
 #include "platform/terminal_modes.h"
 
 namespace vornex {
-
-volatile std::sig_atomic_t suspend_requested = 0;
-volatile std::sig_atomic_t resumed = 0;
-volatile std::sig_atomic_t size_changed = 0;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "platform/job_control.h"
+#include "platform/signal_flags.h"
 #include "platform/signals.h"
 #include "platform/terminal_modes.h"
 

@@ -1,13 +1,13 @@
 // The keyboard: key bytes from standard input decoded into the keys of the line editor,
 // and the break request that the break key and the terminating signals set
-// (platform/break_flag.h).
+// (platform/signal_flags.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "platform/break_flag.h"
+#include "platform/signal_flags.h"
 
 namespace vornex {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/break_flag.h"
+#include "platform/signal_flags.h"
 #include "platform/terminal_modes.h"
 
 namespace vornex {

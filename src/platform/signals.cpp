@@ -1,11 +1,8 @@
 #include "platform/signals.h"
 
-#include "platform/break_flag.h"
-#include "platform/job_control.h"
+#include "platform/signal_flags.h"
 
 namespace vornex {
-
-volatile std::sig_atomic_t signal_arrived = 0;
 
 namespace {
 

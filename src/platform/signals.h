@@ -9,9 +9,6 @@
 
 namespace vornex {
 
-// A handled signal arrived since the key wait last looked (it wakes the key wait).
-extern volatile std::sig_atomic_t signal_arrived;
-
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGXCPU set break_requested; SIGPIPE and SIGXFSZ
 // are ignored. With
 // `job_control`, Ctrl+Z stops the program cleanly and SIGCONT brings it back; with

@@ -9,10 +9,11 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/break_flag.h"
+#include "platform/dos_files.h"
 #include "platform/frame_render.h"
 #include "platform/frame_timer.h"
 #include "platform/job_control.h"
+#include "platform/signal_flags.h"
 #include "platform/signals.h"
 #include "platform/terminal_modes.h"
 
@@ -215,6 +216,9 @@ ScreenSize open_display(CellColours colours) {
   d.rows = size.rows;
   d.cols = size.cols;
   if (d.live) open_frame_timer();
+  // A file call that may block first draws the frame held back, so that what the user
+  // sees is up to date while the program waits.
+  set_before_blocking(draw_pending_frame);
 
   terminal_modes().live_output = d.live;
   terminal_modes().screen_fd = d.fd;
@@ -268,6 +272,7 @@ void close_display(const Frame& frame) {
   Display& d = display();
   if (d.closed) return;
   d.closed = true;
+  set_before_blocking(nullptr);
   if (d.live) {
     draw(frame);
     // The shell's prompt goes to column 1 of the row below everything the program wrote,
@@ -293,8 +298,10 @@ bool display_output_failed() {
   return display().text_refused;
 }
 
-void ring_bell() {
-  if (display_is_live()) send("\a");
+bool ring_bell() {
+  if (!display_is_live()) return false;
+  send("\a");
+  return true;
 }
 
 }  // namespace vornex

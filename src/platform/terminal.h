@@ -48,7 +48,8 @@ void sync_display(const Frame& frame);
 void close_display(const Frame& frame);
 // Whether standard output refused the final screen's text (full, closed or gone).
 bool display_output_failed();
-// The terminal's bell (live mode only).
-void ring_bell();
+// The terminal's bell, which stands in for the PC speaker: rung only when a person at the
+// terminal hears it (live mode on standard output); false, with nothing sent, otherwise.
+bool ring_bell();
 
 }  // namespace vornex

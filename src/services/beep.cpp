@@ -1,7 +1,6 @@
 #include "services/beep.h"
 
 #include "platform/clock.h"
-#include "platform/speaker.h"
 #include "platform/terminal.h"
 #include "services/console.h"
 #include "services/error_numbers.h"
@@ -18,11 +17,10 @@ constexpr int64_t tone_spacing_ms = 8 * 65536LL * 1000 / 1193180;
 
 void beep(int16_t count) {
   if (count < 0) raise_error(error_argument_out_of_range);
-  // Only a person at a terminal hears the tones; a script need not wait for them.
-  if (!display_is_live()) return;
   for (int16_t i = 0; i < count; ++i) {
     flush_screen();
-    sound_tone();
+    // Only a person at a terminal hears the tones; a script need not wait for them.
+    if (!ring_bell()) return;
     wait_ms(tone_spacing_ms);
   }
 }
