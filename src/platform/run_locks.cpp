@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/durability.h"
 #include "platform/signal_flags.h"
 #include "platform/terminal_modes.h"
 
@@ -22,7 +23,9 @@ struct HeldLock {
   int fd = -1;
   dev_t device = 0;
   ino_t inode = 0;
-  std::string folder;  // the folder to sync, when this run created the file; else empty
+  // The name this run created the file under, whose folder entry the sync makes lasting
+  // too; else empty.
+  std::string created_as;
 };
 
 int folder_fd = -1;
@@ -139,37 +142,6 @@ bool close_checked(int fd) {
   return ::close(fd) == 0 || errno == EINTR;
 }
 
-bool sync_fd(int fd) {
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
-// The folder part of `name` up to its last "/", or "." for a name in the current folder.
-std::string folder_of(std::string_view name) {
-  const auto slash = name.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(name.substr(0, slash));
-}
-
-bool sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder that may be written but not read cannot be opened to be synced: its new entry
-  // is left to the file system.
-  if (fd < 0) return errno == EACCES;
-  // A file system that cannot sync a folder (EINVAL) keeps its entries its own way.
-  if (!sync_fd(fd) && errno != EINVAL) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return false;
-  }
-  return close_checked(fd);
-}
-
 }  // namespace
 
 void wait_for_locks(bool wait) {
@@ -219,7 +191,7 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
   held.fd = own;
   held.device = device;
   held.inode = inode;
-  if (!created_as.empty()) held.folder = folder_of(created_as);
+  held.created_as = created_as;
   try {
     held_files.push_back(std::move(held));
   } catch (...) {
@@ -322,10 +294,10 @@ bool wait_until_unlocked(int fd) {
 
 bool sync_locked_files() {
   for (HeldLock& held : held_files) {
-    if (!sync_fd(held.fd)) return false;
-    if (!held.folder.empty()) {
-      if (!sync_folder(held.folder)) return false;
-      held.folder.clear();  // the entry is there for good
+    if (!sync_file(held.fd)) return false;
+    if (!held.created_as.empty()) {
+      if (!sync_folder_entry(held.created_as)) return false;
+      held.created_as.clear();  // the entry is there for good
     }
   }
   return true;

@@ -61,8 +61,8 @@ bool locked_elsewhere(int fd);
 // with EINTR at a break. Without, false at once with EWOULDBLOCK.
 bool wait_until_unlocked(int fd);
 
-// Puts the data of every locked file on stable storage (fsync), and the folder entries of
-// those this run created.
+// Puts the data of every file locked for appending on stable storage, and the folder
+// entries of those this run created (platform/durability.h).
 bool sync_locked_files();
 
 // Closes the held descriptors, which drops the locks, and forgets the run's own files.
