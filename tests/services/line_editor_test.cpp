@@ -91,6 +91,35 @@ TEST_F(LineEditorTest, BackspaceAtRowOneColumnOneDoesNothingAndKeepsTheCharacter
   EXPECT_EQ(line, "abcd");
 }
 
+// The longest answer on a screen of 8 x 35 cells, started on the bottom row: from column
+// 27 on, its first row scrolls off the top, and Backspace stops at row 1, column 1 with
+// that row's characters still typed; up to column 26 every character goes. An accent
+// whose two bytes are both on the screen goes whole; one whose first byte scrolled off
+// stays whole.
+TEST_F(LineEditorTest, BackspaceThroughTheLongestAnswerStopsAtTheTopLeftCell) {
+  const struct {
+    int column;
+    std::size_t accent_at;     // where the two bytes of an accent are put, or npos
+    std::size_t kept;          // the answer's first bytes that cannot be rubbed out
+    const char* row_one = "";  // what row 1 shows afterwards
+  } cases[] = {
+      {1, std::string::npos, 0},  {26, std::string::npos, 0}, {27, std::string::npos, 9},
+      {34, std::string::npos, 2}, {35, std::string::npos, 1}, {27, 9, 9},
+      {27, 8, 10, "\xA9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.column << " " << c.accent_at);
+    std::string answer;
+    for (std::size_t i = 0; i < 255; ++i) answer.push_back(static_cast<char>('a' + i % 26));
+    if (c.accent_at != std::string::npos) answer.replace(c.accent_at, 2, "\xC3\xA9");
+    open_test_console(8, 35);
+    type_keys(answer + std::string(300, '\x7f') + "\r");
+    locate(8, c.column);
+    EXPECT_EQ(prompt_line(""), answer.substr(0, c.kept));
+    EXPECT_EQ(screen_row(1), c.row_one);
+  }
+}
+
 TEST_F(LineEditorTest, BackspaceLeavesACharacterWholeThatCannotGoWhole) {
   // One row of three cells: the second byte of the accent scrolled its first one away,
   // so the cursor cannot step back over both.

@@ -70,16 +70,14 @@ Real random_real(std::mt19937_64& random) {
 
 class RealDifferentialTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset_trap(); }
-
-  static void reset_trap() { reset_error_state(); }
+  void SetUp() override { reset_error_state(); }
 
   // The number text, or "error N" when one is raised.
   static std::string text_of(const Real& x) {
     try {
       return format_number(x);
     } catch (const RaisedError& e) {
-      reset_trap();
+      reset_error_state();
       return "error " + std::to_string(e.number);
     }
   }
