@@ -18,6 +18,9 @@ extern volatile std::sig_atomic_t suspend_requested;
 extern volatile std::sig_atomic_t resumed;
 // The terminal's size changed (SIGWINCH).
 extern volatile std::sig_atomic_t size_changed;
+// A SIGCONT came while the program waited to be brought to the front (the terminal's
+// start, when started in the background).
+extern volatile std::sig_atomic_t continued_in_front_wait;
 // The live display's frame interval has passed since the last frame (its timer's signal).
 extern volatile std::sig_atomic_t frame_due;
 

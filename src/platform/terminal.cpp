@@ -127,9 +127,6 @@ int lowest_written_row(const Frame& frame) {
   return 0;
 }
 
-// A SIGCONT came while the program waited to be brought to the front.
-volatile std::sig_atomic_t continued_in_front_wait = 0;
-
 void note_continued(int) {
   continued_in_front_wait = 1;
 }
