@@ -47,12 +47,6 @@ struct Channel {
   // program's calls made them (gathered writes included): reads inside it need no disk.
   int64_t known_start = 0;
   std::vector<uint8_t> known;
-  // The bytes at [searched_from, searched_to) hold no `searched_byte`: a search of the
-  // file's tail at every open looks only at what was written since the last one. Any
-  // write before searched_to, and anything that drops writes, forgets it.
-  int64_t searched_from = 0;
-  int64_t searched_to = 0;
-  uint8_t searched_byte = 0;
   // The file is synced before the run ends: what has gone out up to `handed_to` has been
   // handed to the disk's writeback already.
   bool write_behind = false;
@@ -61,11 +55,8 @@ struct Channel {
   int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
   int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
   int64_t known_end() const { return known_start + static_cast<int64_t>(known.size()); }
-  // The copy and the search memo no longer say what the file holds.
-  void forget_copy() {
-    known.clear();
-    searched_to = searched_from = 0;
-  }
+  // The copy no longer says what the file holds.
+  void forget_copy() { known.clear(); }
 };
 
 // Every channel, kept or open.

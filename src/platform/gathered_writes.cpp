@@ -16,7 +16,6 @@ uint64_t write_sequence = 0;
 
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  if (c.offset < c.searched_to) c.searched_to = c.searched_from = 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
   // A write past the file's blocks first reserves the next ones; when that cannot be done,
   // the write goes out at once, with no blocks reserved anywhere. A file that goes to the

@@ -28,23 +28,15 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
     }
     return true;
   }
-  // What an earlier search found clean, and nothing has written into since, is skipped.
-  const bool resumed = c.searched_byte == byte && c.searched_from <= from && from <= c.searched_to;
-  const int64_t begin = resumed ? std::max(from, c.searched_to) : from;
-  const int64_t clean_from = resumed ? c.searched_from : from;
-  if (begin >= to) return true;
-  if ((begin < c.known_start || to > c.known_end()) && !fetch_known(c, begin, to - begin)) {
+  if ((from < c.known_start || to > c.known_end()) && !fetch_known(c, from, to - from)) {
     return false;
   }
   // The disk may hold less than the size says: only the bytes it has are searched.
-  if (begin < c.known_start || begin >= c.known_end()) return true;
+  if (from < c.known_start || from >= c.known_end()) return true;
   const int64_t end = std::min(to, c.known_end());
-  const uint8_t* const first = c.known.data() + (begin - c.known_start);
-  const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - begin));
-  if (mark != nullptr) found = begin + (static_cast<const uint8_t*>(mark) - first);
-  c.searched_from = clean_from;
-  c.searched_to = found >= 0 ? found : end;
-  c.searched_byte = byte;
+  const uint8_t* const first = c.known.data() + (from - c.known_start);
+  const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - from));
+  if (mark != nullptr) found = from + (static_cast<const uint8_t*>(mark) - first);
   return true;
 }
 

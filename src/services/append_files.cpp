@@ -43,8 +43,8 @@ void write_out(int16_t file_number, std::string_view text) {
 
 // Writing resumes on the first end-of-text mark within the last bytes of the file, or at
 // its end. One read of the span finds the same mark as byte-by-byte reads. The disk
-// buffers answer from the copy they keep of the file's end, and look only at what was
-// written since the last search. `fail` raises the error of a failed system call.
+// buffers answer from the copy they keep of the file's end. `fail` raises the error of a failed
+// system call.
 template <typename Fail>
 void find_append_end(OpenFile& file, Fail fail) {
   const int64_t size = dos_seek_end(file.handle);

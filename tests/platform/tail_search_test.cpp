@@ -1,4 +1,4 @@
-// The search of a file's tail and its memo, on real files.
+// The search of a file's tail, on real files.
 #include "platform/tail_search.h"
 
 #include <gtest/gtest.h>
