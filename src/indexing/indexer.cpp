@@ -43,14 +43,78 @@ void add_index_record(WorkFileEnds& ends, const IndexRecord& record) {
   ++ends.next_index;
 }
 
-// Counts one more line and shows the count. The count is kept as its text, which a line
-// changes in its last digit or few.
-void show_line_count(CountText& line_count) {
-  line_count.increment();
-  locate(4, 20);
-  print_count(line_count);
-  end_line();
-}
+// The progress on row 4: "Processing line:" at the start of every question, and the count
+// of bank lines read behind it, each time a line is counted. The count is kept as its
+// text, which a line changes in its last digit or few.
+//
+// While the screen is shown only at the end (batch mode), only what the screen model holds
+// then can be seen. Every count is written at the same place, and each is at least as long
+// as the one before, so the last one covers all the cells the others wrote; and after the
+// first question the label writes the same cells again, with the cursor left at the start
+// of row 5 as every count leaves it. So the count is written on the screen model only when
+// something else is about to be shown (the program's next screen text, a break, an error),
+// and the label only once: the screen model then ends as it would with every line shown.
+// This holds while the count fits on row 4 with room to spare and row 4 is not the bottom
+// row; otherwise, and in live mode, every line is shown as it is counted. Each line still
+// meets the check point of print_count: with a break or an arithmetic error waiting, the
+// count shown so far is written first and the line then shown the whole way, which ends
+// or raises at that check as before.
+class LineProgress {
+ public:
+  LineProgress() {
+    const Frame& f = screen().frame;
+    if (!screen_shown_only_at_end() || f.rows <= count_row) return;
+    // The count's text is a blank, the digits and a blank; it must end before the row's
+    // last column (no wrap to work out).
+    const int digits_that_fit = f.cols - count_col - 2;
+    if (digits_that_fit < 1) return;
+    quiet_up_to_ = 0;
+    for (int d = 0; d < digits_that_fit && quiet_up_to_ < largest_quiet_count; ++d)
+      quiet_up_to_ = quiet_up_to_ * 10 + 9;
+  }
+
+  void begin_question() {
+    if (label_shown_ && count_.value() <= quiet_up_to_ && !check_point_stops()) return;
+    catch_up();
+    locate(count_row, 1);
+    print_text("Processing line:");
+    end_line();
+    label_shown_ = true;
+  }
+
+  void count_line() {
+    if (count_.value() < quiet_up_to_ && !check_point_stops()) {
+      count_.increment();
+      behind_ = true;
+      return;
+    }
+    catch_up();
+    count_.increment();
+    locate(count_row, count_col);
+    print_count(count_);
+    end_line();
+  }
+
+  // Writes the last count on the screen model, as its own print_count did, if it has not
+  // been yet.
+  void catch_up() {
+    if (!behind_) return;
+    behind_ = false;
+    locate(count_row, count_col);
+    write_characters(count_.text());
+    end_line();
+  }
+
+ private:
+  static constexpr int16_t count_row = 4;
+  static constexpr int16_t count_col = 20;
+  static constexpr int64_t largest_quiet_count = int64_t{1} << 56;
+
+  CountText count_;
+  int64_t quiet_up_to_ = -1;  // the largest count written only when it shows; -1: none
+  bool behind_ = false;       // the screen model shows an earlier count than count_
+  bool label_shown_ = false;
+};
 
 void close_indexing_files() {
   close_file(indexer_data_file_number);
@@ -61,10 +125,7 @@ void close_indexing_files() {
   write_out_files();
 }
 
-}  // namespace
-
-void index_question_bank(std::string_view bank_name) {
-  CountText line_count;
+void index_bank(std::string_view bank_name, LineProgress& progress) {
   open_text_input(bank_file_number, bank_name, bank_buffer_size);
   claim_work_files(bank_file_number);
   // Work files left by an earlier run that failed would add its questions to this one's.
@@ -73,9 +134,7 @@ void index_question_bank(std::string_view bank_name) {
 
   WorkFileEnds ends;
   while (!at_end(bank_file_number)) {
-    locate(4, 1);
-    print_text("Processing line:");
-    end_line();
+    progress.begin_question();
     int32_t r = next_data_record(ends);
     const int32_t start = r;
     for (;;) {
@@ -85,14 +144,14 @@ void index_question_bank(std::string_view bank_name) {
         // The last line of the bank: used unless blank, and the question it ends is kept
         // if it has any line.
         if (!blank) {
-          show_line_count(line_count);
+          progress.count_line();
           write_record(indexer_data_file_number, r++, line);
         }
         if (r > start) add_index_record(ends, IndexRecord{start, r - 1});
         close_indexing_files();
         return;
       }
-      show_line_count(line_count);
+      progress.count_line();
       if (blank) break;
       write_record(indexer_data_file_number, r++, line);
     }
@@ -100,6 +159,20 @@ void index_question_bank(std::string_view bank_name) {
     add_index_record(ends, IndexRecord{start, r - 1});
   }
   close_indexing_files();
+}
+
+}  // namespace
+
+void index_question_bank(std::string_view bank_name) {
+  LineProgress progress;
+  try {
+    index_bank(bank_name, progress);
+  } catch (...) {
+    // What the error trap or the break shows next is the screen with the last count.
+    progress.catch_up();
+    throw;
+  }
+  progress.catch_up();
 }
 
 }  // namespace vornex

@@ -218,4 +218,14 @@ void flush_screen() {
   sync_display(screen().frame);
 }
 
+bool screen_shown_only_at_end() {
+  // Keys from a terminal or standard output to one: the screen is drawn as the program
+  // runs (live mode), or job control is watched at every write.
+  return !keyboard_is_terminal() && !display_is_live();
+}
+
+bool check_point_stops() {
+  return break_requested != 0 || pending_arithmetic_error != 0;
+}
+
 }  // namespace vornex

@@ -48,4 +48,12 @@ void check_break();
 // Brings the terminal up to date with the screen model now, not at the next frame.
 void flush_screen();
 
+// Whether the screen model is shown only when the program ends (batch mode): nothing is
+// drawn while it runs, so what is written over again before the end may be written once,
+// as long as the screen model ends the same.
+bool screen_shown_only_at_end();
+// Whether the next check point would end or raise instead of writing a number: a break
+// request or an arithmetic error is waiting.
+bool check_point_stops();
+
 }  // namespace vornex

@@ -11,6 +11,7 @@
 
 #include "indexing/work_files.h"
 #include "papers/dialog.h"
+#include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "support/console_fixture.h"
@@ -208,6 +209,75 @@ TEST_F(IndexerTest, LineCountGoesPast32767) {
   const Records records = index_records(read_file_bytes(work_index_file_name));
   ASSERT_EQ(records.size(), 20000u);
   EXPECT_EQ(records.back(), (std::pair<int32_t, int32_t>{20000, 20000}));
+}
+
+std::vector<std::string> screen_rows(int rows) {
+  std::vector<std::string> texts;
+  for (int row = 1; row <= rows; ++row) texts.push_back(screen_row(row));
+  return texts;
+}
+
+// In batch mode the count reaches the screen model only when something else is shown: the
+// screen must end as if every line had been shown, at the end of the bank and at an error
+// in it, also where the count outgrows row 4 and where row 4 is the last row but one.
+TEST(IndexerProgressTest, TheScreenEndsAsIfEveryLineWereShown) {
+  struct Case {
+    int rows, cols;
+    bool error;  // the bank ends with a line too long (error 15) instead of a last line
+  };
+  constexpr int questions = 40;  // 121 lines: counts of one, two and three digits
+  const std::string overlong(32751, 'x');
+  for (const Case& c :
+       {Case{25, 80, false}, Case{25, 80, true}, Case{5, 80, false}, Case{25, 24, false},
+        Case{25, 24, true}, Case{5, 24, false}, Case{5, 23, true}, Case{6, 22, false}}) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols) +
+                 (c.error ? ", error" : ""));
+    CurrentTempDir dir;
+    open_test_console(c.rows, c.cols);
+    std::string bank;
+    for (int i = 0; i < questions; ++i) bank += "q\n\n";
+    bank += c.error ? overlong + "\r\n" : "end\n";
+    write_file_bytes("bank.txt", bank);
+    type_keys("bank.txt\r");
+    const std::string name = ask_bank_name();
+    const Screen before = screen();
+    int16_t raised = 0;
+    try {
+      index_question_bank(name);
+    } catch (const RaisedError& e) {
+      raised = e.number;
+    }
+    close_all_files();
+    EXPECT_EQ(raised, c.error ? 15 : 0);
+    const Screen lazy = screen();
+
+    // Every line shown as it is counted.
+    screen() = before;
+    CountText count;
+    const auto label = [] {
+      locate(4, 1);
+      print_text("Processing line:");
+      end_line();
+    };
+    const auto line = [&count] {
+      count.increment();
+      locate(4, 20);
+      print_count(count);
+      end_line();
+    };
+    for (int i = 0; i < questions; ++i) {
+      label();
+      line();
+      line();
+    }
+    label();
+    if (!c.error) line();
+    const std::vector<std::string> eager_rows = screen_rows(c.rows);
+    const Cursor eager_cursor = cursor();
+    screen() = lazy;
+    EXPECT_EQ(screen_rows(c.rows), eager_rows);
+    EXPECT_EQ(cursor(), eager_cursor);
+  }
 }
 
 }  // namespace
