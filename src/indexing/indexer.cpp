@@ -131,6 +131,9 @@ void index_bank(std::string_view bank_name, LineProgress& progress) {
   // Work files left by an earlier run that failed would add its questions to this one's.
   delete_work_file_if_present(work_data_file_name);
   delete_work_file_if_present(work_index_file_name);
+  // A large bank makes large work files: their blocks are reserved from the start, and
+  // their first megabyte is not written a block at a time.
+  expect_copy_of(bank_file_number);
 
   WorkFileEnds ends;
   while (!at_end(bank_file_number)) {

@@ -81,4 +81,8 @@ void end_reservations() {
   reservations_begun = false;
 }
 
+void expect_writes(int64_t bytes) {
+  if (bytes > reserve_step) reservations_begun = true;
+}
+
 }  // namespace vornex

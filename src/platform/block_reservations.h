@@ -23,5 +23,10 @@ bool give_back_blocks(Channel& channel);
 bool give_back_all_blocks();
 // The files opened after this start again without reservations.
 void end_reservations();
+// The files written next will pass their first step, by some `bytes` of writes in all
+// (a copy of a file that size): when those bytes are more than a step, growing files
+// reserve their blocks from their first write on, and not only once one has passed its
+// first step, which it would have written a block at a time.
+void expect_writes(int64_t bytes);
 
 }  // namespace vornex

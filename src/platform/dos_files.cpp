@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include "platform/block_reservations.h"
 #include "platform/disk_buffers.h"
 #include "platform/job_control.h"
 #include "platform/name_lookup.h"
@@ -491,6 +492,11 @@ int dos_device_information(int handle) {
 
 void dos_write_behind(int handle) {
   if (Channel* const channel = buffered_channel(handle)) buffered_write_behind(*channel);
+}
+
+void dos_expect_copy_of(int handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode)) expect_writes(st.st_size);
 }
 
 bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {

@@ -112,6 +112,11 @@ bool dos_file_identity(int handle, dev_t& device, ino_t& inode);
 // is handed to the disk as it goes, so the final sync has little left to wait for.
 void dos_write_behind(int handle);
 
+// The files written next take about as many bytes as the ordinary file open as `handle`
+// holds (they copy it): the disk buffers may reserve blocks for them from the start
+// (platform/block_reservations.h, expect_writes). Nothing for any other kind of file.
+void dos_expect_copy_of(int handle);
+
 // Whether the open `handle` is the file that `name` names now, by its exact spelling
 // (the same device and inode, so also through links); false when there is no such file.
 bool dos_same_file(int handle, std::string_view name);

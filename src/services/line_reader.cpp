@@ -72,6 +72,11 @@ int peek_byte(OpenFile& file) {
 
 }  // namespace
 
+void expect_copy_of(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.handle >= 0) dos_expect_copy_of(file.handle);
+}
+
 void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_size) {
   OpenFile file = start_open(file_number, name, buffer_size, FileMode::text_input);
   const std::string_view device = device_name_of(name);

@@ -22,4 +22,8 @@ int64_t bytes_after_end_mark(int16_t file_number);
 // keeps the line copies it.
 std::string_view read_line_view(int16_t file_number);
 
+// The text input `file_number` is about to be copied into files of about its size (the
+// bank into the work files): a large one lets them reserve disk blocks from their start.
+void expect_copy_of(int16_t file_number);
+
 }  // namespace vornex

@@ -22,10 +22,15 @@ namespace vornex {
 namespace {
 
 // Twelve thousand questions of two lines: 469 pages of work data, 24 of index. All
-// questions are alike, so the papers do not depend on the clock's draw.
-std::string alike_questions_bank() {
+// questions are alike, so the papers do not depend on the clock's draw. A wide bank has
+// blanks past the 80th character of each second line, which no work file keeps: the same
+// work files and papers from a bank of more than a megabyte, which makes the work files
+// reserve from their first write.
+std::string alike_questions_bank(bool wide) {
+  const std::string second_line = wide ? "Explain." + std::string(92, ' ') : "Explain.";
   std::string bank;
-  for (int i = 0; i < 12000; ++i) bank += "What is the mass of the Earth?\r\nExplain.\r\n\r\n";
+  for (int i = 0; i < 12000; ++i)
+    bank += "What is the mass of the Earth?\r\n" + second_line + "\r\n\r\n";
   return bank + "\r\n";
 }
 
@@ -33,6 +38,7 @@ struct ReservationCase {
   const char* name;
   int pages;        // the tmpfs the run's folder is on
   int exit_status;  // of both runs
+  bool wide_bank = false;
 };
 
 void PrintTo(const ReservationCase& c, std::ostream* os) {
@@ -88,7 +94,7 @@ class BlockReservationTest : public BatchRunTest,
 
 TEST_P(BlockReservationTest, AFullDiskLeavesWhatItLeavesWithoutThem) {
   const ReservationCase& c = GetParam();
-  write_file_bytes(at("bank.txt"), alike_questions_bank());
+  write_file_bytes(at("bank.txt"), alike_questions_bank(c.wide_bank));
   const Outcome reserving = run_on_disk("reserving", c.pages, {});
   if (!skipped_.empty()) GTEST_SKIP() << skipped_;
   // The first reservation fails as on a file system that has none, and none is tried again.
@@ -125,7 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The work files fit; the output cannot reserve, and its writes fill the disk.
         ReservationCase{"FullWhileWritingPapers", 800, 61},
         // Everything fits, though the output's last reservation is refused.
-        ReservationCase{"FitsWithTheLastReservationRefused", 1100, 0}),
+        ReservationCase{"FitsWithTheLastReservationRefused", 1100, 0},
+        // The same from a bank of more than a megabyte: both work files reserve from their
+        // first write.
+        ReservationCase{"FullWhileIndexingAWideBank", 300, 61, true},
+        ReservationCase{"FullWhileIndexingAWideBankLater", 600, 61, true},
+        ReservationCase{"FitsFromAWideBank", 1100, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
