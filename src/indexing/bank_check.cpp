@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "indexing/file_numbers.h"
 #include "indexing/work_files.h"
+#include "platform/text_output.h"
 #include "services/blank_text.h"
 #include "services/console.h"
 #include "services/error_numbers.h"
@@ -156,15 +156,6 @@ std::string_view reason_of(int16_t n) {
       return "a serial port, not a file";
     default:
       return "";
-  }
-}
-
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 

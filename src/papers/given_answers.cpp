@@ -2,10 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "indexing/work_files.h"
 #include "platform/terminal.h"
+#include "platform/text_output.h"
 #include "services/console.h"
 #include "services/files.h"
 #include "services/program_end.h"
@@ -33,13 +32,7 @@ void refuse_given_answer(std::string_view option, std::string_view value, std::s
   line += ": ";
   line += why;
   line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  write_all(STDERR_FILENO, line);
   end_program(refused_answer_exit_status);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/durability.h"
 #include "platform/signal_flags.h"
 #include "platform/terminal_modes.h"
+#include "platform/text_output.h"
 
 namespace vornex {
 
@@ -103,13 +104,7 @@ void say_waiting(std::string_view what) {
   std::string line = "vornex: ";
   line += what;
   line += "; waiting for it to end\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  write_all(STDERR_FILENO, line);
   if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
 }
 

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
-#include <string_view>
 
 #include "platform/terminal.h"
+#include "platform/text_output.h"
 #include "services/files.h"
 #include "services/screen.h"
 
@@ -17,13 +16,7 @@ namespace {
 // One line on standard error, for what the screen can no longer show.
 void report_on_standard_error(std::string line) {
   line += '\n';
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  write_all(STDERR_FILENO, line);
 }
 
 }  // namespace
