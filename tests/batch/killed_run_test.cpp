@@ -7,21 +7,14 @@
 #include <string>
 
 #include "support/batch_fixture.h"
+#include "support/equal_papers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
 namespace {
 
-// Every question the same one line, so that every paper has the same bytes whichever
-// questions are drawn: 2000 of them make papers of about 210 KB.
-std::string bank_of_equal_questions() {
-  std::string bank;
-  for (int i = 0; i < 2001; ++i) bank += "Q same line\r\n\r\n";
-  return bank + "Q same line\r\n";
-}
-
-constexpr const char* keys = "bank.txt\n2000\n5\nout.txt\n";
+constexpr const char* keys = equal_papers_keys;
 constexpr std::size_t block = 4096;
 
 class KilledRun : public BatchRunTest {};
