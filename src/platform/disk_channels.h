@@ -15,7 +15,8 @@
 
 namespace vornex {
 
-// One gathered write.
+// One gathered write, or several in a row of the same file with no other file's write
+// between them (they fail or stand together against every other file's writes).
 struct Write {
   uint64_t sequence;  // order among all gathered writes of the process
   std::size_t end;    // one past its last byte in `pending`

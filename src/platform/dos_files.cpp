@@ -410,8 +410,13 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
   return count;
 }
 
-int64_t dos_write(int handle, std::span<const uint8_t> source) {
-  if (Channel* const channel = buffered_channel(handle)) {
+namespace {
+
+// A write that does not only continue its file's last gathered write; apart, so that the
+// joined writes, most of the work files' writes, take no more than their own few steps.
+[[gnu::noinline]] int64_t write_unjoined(int handle, Channel* channel,
+                                         std::span<const uint8_t> source) {
+  if (channel != nullptr) {
     const std::size_t taken = buffered_write(*channel, source.data(), source.size());
     // A short count tells why: a full disk, a quota or a size limit, or a device error.
     if (taken < source.size()) dos_fail(dos_error_of_errno(errno));
@@ -437,6 +442,16 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
     return -1;
   }
   return static_cast<int64_t>(taken);
+}
+
+}  // namespace
+
+int64_t dos_write(int handle, std::span<const uint8_t> source) {
+  Channel* const channel = buffered_channel(handle);
+  if (channel != nullptr && joined_write(*channel, source.data(), source.size())) {
+    return static_cast<int64_t>(source.size());
+  }
+  return write_unjoined(handle, channel, source);
 }
 
 int64_t dos_seek(int handle, int64_t offset) {

@@ -14,6 +14,24 @@ uint64_t write_sequence = 0;
 
 }  // namespace
 
+bool joined_write(Channel& c, const uint8_t* data, std::size_t size) {
+  // Every check of buffered_write would let such a write through with nothing else to do.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  if (c.pending.empty() || c.offset != c.pending_end() || end > c.allocated_end ||
+      end > c.size_limit || !c.known.empty() || c.direct || c.write_behind ||
+      c.pending.size() + size >= block_size) {
+    return false;
+  }
+  c.pending.insert(c.pending.end(), data, data + size);
+  if (c.writes.back().sequence == write_sequence) {
+    c.writes.back().end = c.pending.size();  // no other file's write came between
+  } else {
+    c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  }
+  c.offset = end;
+  return true;
+}
+
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;
@@ -29,7 +47,11 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
   c.pending.insert(c.pending.end(), data, data + size);
-  c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  if (!c.writes.empty() && c.writes.back().sequence == write_sequence) {
+    c.writes.back().end = c.pending.size();  // no other file's write came between
+  } else {
+    c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  }
   c.offset += static_cast<int64_t>(size);
   // The gathered writes cannot fail for want of room, so when they go out does not
   // matter; a write that may goes out now.

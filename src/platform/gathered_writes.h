@@ -15,6 +15,12 @@
 
 namespace vornex {
 
+// Gathers the bytes when they continue the channel's gathered writes, inside the blocks
+// the file has, with no copy kept to update and room left in the block: then nothing else
+// is to be done and it returns true. Otherwise it does nothing and returns false. A write
+// joins the one before it when no other file's write came between (they then fail or
+// stand together against every other file's writes).
+bool joined_write(Channel& channel, const uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
 std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);
