@@ -28,8 +28,11 @@ int16_t error_of_errno(int err) {
 }
 
 OpenFile* find_file(int16_t file_number) {
-  for (auto file = file_table.rbegin(); file != file_table.rend(); ++file) {
-    if (file->file_number == file_number) return &*file;
+  // A number is open at most once (start_open refuses it again), so the first entry found
+  // is the one. The oldest entries come first: while a bank is indexed, the bank, whose
+  // lines are read and tested most, was opened before the work files.
+  for (OpenFile& file : file_table) {
+    if (file.file_number == file_number) return &file;
   }
   return nullptr;
 }
