@@ -454,6 +454,17 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
   return write_unjoined(handle, channel, source);
 }
 
+int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source) {
+  // The handle is looked up once for both calls.
+  Channel* const channel = buffered_channel(handle);
+  if (channel == nullptr) return dos_seek(handle, offset) < 0 ? -1 : dos_write(handle, source);
+  buffered_seek(*channel, offset);
+  if (joined_write(*channel, source.data(), source.size())) {
+    return static_cast<int64_t>(source.size());
+  }
+  return write_unjoined(handle, channel, source);
+}
+
 int64_t dos_seek(int handle, int64_t offset) {
   if (Channel* const channel = buffered_channel(handle)) {
     buffered_seek(*channel, offset);

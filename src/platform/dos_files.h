@@ -87,6 +87,8 @@ int64_t dos_read(int handle, std::span<uint8_t> destination);
 // full; -1 is any other failure.
 int64_t dos_write(int handle, std::span<const uint8_t> source);
 
+// dos_seek to `offset`, then dos_write of `source` if the seek succeeded (-1 if not).
+int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source);
 // Sets the offset from the start of the file (function 42h, 00h); returns it. On a
 // device or pipe the offset means nothing and the call succeeds without effect.
 int64_t dos_seek(int handle, int64_t offset);

@@ -13,8 +13,8 @@ namespace vornex {
 
 namespace {
 
-// Records: the cursor set, its byte offset checked and the file's offset placed there.
-void place_record(OpenFile& file, int64_t record, std::size_t length) {
+// Records: the cursor set and its byte offset checked; returns the offset.
+int64_t record_offset(OpenFile& file, int64_t record, std::size_t length) {
   if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
   if (length > static_cast<std::size_t>(file.record_length)) raise_error(error_bad_record_length);
   // The cursor takes the number even when it is bad, unless no record number can hold it.
@@ -23,7 +23,12 @@ void place_record(OpenFile& file, int64_t record, std::size_t length) {
   const int64_t offset = (record - 1) * file.record_length;
   if (record < 1 || offset > int64_t{std::numeric_limits<uint32_t>::max()})
     raise_error(error_bad_record_number);
-  if (dos_seek(file.handle, offset) < 0) raise_dos_error();
+  return offset;
+}
+
+// Records: the cursor set, its byte offset checked and the file's offset placed there.
+void place_record(OpenFile& file, int64_t record, std::size_t length) {
+  if (dos_seek(file.handle, record_offset(file, record, length)) < 0) raise_dos_error();
 }
 
 void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destination) {
@@ -102,8 +107,8 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
 
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source) {
   OpenFile& file = open_file(file_number);
-  place_record(file, record, source.size());
-  const int64_t taken = dos_write(file.handle, source);
+  const int64_t offset = record_offset(file, record, source.size());
+  const int64_t taken = dos_write_at(file.handle, offset, source);
   if (taken < 0) raise_dos_error();
   if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
   file.short_read = false;
