@@ -3,8 +3,10 @@
 // the terminal given back and every file holding exactly what was written before; Ctrl+Z
 // gives the terminal to the shell and the resume draws the screen again; a terminal that
 // goes away ends the program at once, without spinning.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -295,13 +298,24 @@ TEST_P(BreakBySignal, AtThePromptLeavesTheFilesAsTheyWere) {
 }
 
 TEST_P(BreakBySignal, InTheMiddleOfIndexingKeepsWholeRecordsOfTheLinesRead) {
-  const Bank bank = make_bank_of(150000);  // 600,000 lines
-  write_file_bytes(dir / "bank.txt", bank.text);
+  // The bank comes through a FIFO that the test holds open with only its first lines
+  // written, so the run is still indexing when the break comes, however fast the machine
+  // or slow the test: it has taken those lines and waits for more.
+  const Bank bank = make_bank_of(5000);  // 20,000 lines
+  const std::filesystem::path bank_path = dir / "bank.txt";
+  ASSERT_EQ(mkfifo(bank_path.c_str(), 0600), 0);
+  const int writer = open(bank_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  // Whole lines, within what a pipe holds unread.
+  const std::string first_lines = bank.text.substr(0, bank.text.rfind("\r\n", 60000) + 2);
+  ASSERT_EQ(write(writer, first_lines.data(), first_lines.size()),
+            static_cast<ssize_t>(first_lines.size()));
   start();
   answer(3, 27, "bank.txt");
   ASSERT_TRUE(wait_until(s, [&] { return number_at(4, 20) >= 1; })) << screen_text(s);
   deliver(GetParam());
   expect_break_end();
+  close(writer);
   expect_terminal_given_back(s);
   // The last count shown is the last line taken: it and every line before it are in.
   const int lines_read = number_at(4, 20);
