@@ -1,6 +1,7 @@
-// vornex: composes test papers from a question bank. It takes no arguments, only options:
-// --seed holds the papers' clock still; --help and --version answer without touching the
-// screen, as Linux users expect; anything else on the command line is a usage error.
+// vornex: composes test papers from a question bank. It takes options and no other
+// argument: the answers to its prompts, --seed, --wait and --check shape the run; --help
+// and --version answer without touching the screen, as Linux users expect; anything else
+// on the command line is a usage error (driver/command_line).
 #include <fcntl.h>
 #include <unistd.h>
 
