@@ -129,11 +129,10 @@ int64_t bytes_after_end_mark(int16_t file_number) {
   return after > 0 ? after : 0;
 }
 
-std::string_view read_line_view(int16_t file_number) {
-  OpenFile& file = open_file(file_number);
-  // The keyboard opened by name is not read through the file services.
-  if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
-    raise_error(error_bad_file_mode);
+namespace {
+
+// The next line, whatever blocks it lies in (see read_line_view).
+[[gnu::noinline]] std::string_view read_line_across_blocks(OpenFile& file) {
   // A line that lies in one block is answered from the block itself; one that goes on
   // in the next block, or whose CR is the block's last byte, is carried here, since the
   // next block replaces the bytes.
@@ -170,6 +169,31 @@ std::string_view read_line_view(int16_t file_number) {
   }
   if (!consumed) raise_error(error_input_past_end);
   return carrying ? std::string_view(carried) : line;
+}
+
+}  // namespace
+
+std::string_view read_line_view(int16_t file_number) {
+  OpenFile& file = open_file(file_number);
+  // The keyboard opened by name is not read through the file services.
+  if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
+    raise_error(error_bad_file_mode);
+  // Most lines end inside the block read ahead, with a byte after their CR: they are
+  // answered here, and every other line (one that goes on into the next block, an empty
+  // block, the end-of-text mark) as in read_line_across_blocks.
+  const uint8_t* const begin = file.buffer.data() + file.buffer_index;
+  const uint8_t* const end = file.buffer.data() + file.buffer_fill;
+  if (begin < end) {
+    const uint8_t* const stop = next_line_end(begin, end);
+    if (stop != end && *stop != end_of_text && stop + 1 != end) {
+      const auto run = static_cast<std::size_t>(stop - begin);
+      if (run > longest_line) raise_error(error_line_too_long);
+      file.buffer_index = static_cast<uint16_t>(file.buffer_index + run + 1);
+      if (*stop == carriage_return && stop[1] == line_feed) ++file.buffer_index;
+      return {reinterpret_cast<const char*>(begin), run};
+    }
+  }
+  return read_line_across_blocks(file);
 }
 
 }  // namespace vornex

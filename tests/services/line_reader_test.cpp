@@ -110,6 +110,18 @@ TEST_F(FilesTest, LinesUpTo32750CharactersAreRead) {
   EXPECT_EQ(raised_by([] { read_line_view(2); }), 15);
 }
 
+// A line one character too long that lies wholly inside the first 32 KiB block, with its
+// line end, and one that ends on the mark.
+TEST_F(FilesTest, ALineTooLongInsideOneBlockRaises15) {
+  for (const char* end : {"\r\nnext\r\n", "\nnext\n", "\x1A"}) {
+    SCOPED_TRACE(end);
+    write_file_bytes(path("bank.txt"), std::string(32751, 'x') + end);
+    open_text_input(2, path("bank.txt"), 128);
+    EXPECT_EQ(raised_by([] { read_line_view(2); }), 15);
+    close_file(2);
+  }
+}
+
 // The file is read in blocks of 32 KiB. Lines that end just before, on and just after a
 // block's edge, with their CR and LF on either side of it, come out whole, also from the
 // view that holds no copy of its own.
