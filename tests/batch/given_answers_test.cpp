@@ -35,13 +35,7 @@ class GivenAnswersTest : public BatchRunTest {
     return run_program(r);
   }
 
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> files() const { return file_names_in(dir_); }
 };
 
 // Given answers and typed ones in every mix end as the typed run does, on the same screen,

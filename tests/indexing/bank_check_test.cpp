@@ -97,13 +97,7 @@ class BankCheckTest : public ::testing::TestWithParam<BankCase> {
     return run_program(r);
   }
 
-  std::vector<std::string> files() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> files() const { return file_names_in(dir_); }
 
   std::filesystem::path dir_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornex {
 
@@ -18,6 +19,8 @@ void write_file_bytes(const std::filesystem::path& path, std::string_view bytes)
 // The file's whole contents; throws if it cannot be read.
 std::string read_file_bytes(const std::filesystem::path& path);
 bool file_exists(const std::filesystem::path& path);
+// The names of every entry of the directory `dir`, sorted.
+std::vector<std::string> file_names_in(const std::filesystem::path& dir);
 
 // A fresh temporary directory made the current one for the life of the object (the
 // program keeps its work files in the current directory).
