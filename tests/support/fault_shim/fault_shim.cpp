@@ -269,46 +269,47 @@ int flock(int fd, int operation) {
   return real_flock(fd, operation);
 }
 
+namespace {
+
+// A lock command fails when the fault says so; everything else goes to `real_call`.
+int fcntl_through(fcntl_fn real_call, int fd, int command, void* argument) {
+  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_call(fd, command, argument);
+}
+
+}  // namespace
+
 // fcntl's third argument is an int or a pointer; it is passed on as the pointer-sized
 // value it was given.
 int fcntl(int fd, int command, ...) {
-  static const fcntl_fn real_fcntl = real<fcntl_fn>("fcntl");
+  static const fcntl_fn real_call = real<fcntl_fn>("fcntl");
   va_list args;
   va_start(args, command);
   void* argument = va_arg(args, void*);
   va_end(args);
-  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
-    errno = fault_errno();
-    return -1;
-  }
-  return real_fcntl(fd, command, argument);
+  return fcntl_through(real_call, fd, command, argument);
 }
 
 int fcntl64(int fd, int command, ...) {
-  static const fcntl_fn real_fcntl64 = real<fcntl_fn>("fcntl64");
+  static const fcntl_fn real_call = real<fcntl_fn>("fcntl64");
   va_list args;
   va_start(args, command);
   void* argument = va_arg(args, void*);
   va_end(args);
-  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
-    errno = fault_errno();
-    return -1;
-  }
-  return real_fcntl64(fd, command, argument);
+  return fcntl_through(real_call, fd, command, argument);
 }
 
 // A 32-bit program built with 64-bit times (armhf) calls fcntl by this name.
 int __fcntl_time64(int fd, int command, ...) {
-  static const fcntl_fn real_fcntl_time64 = real<fcntl_fn>("__fcntl_time64");
+  static const fcntl_fn real_call = real<fcntl_fn>("__fcntl_time64");
   va_list args;
   va_start(args, command);
   void* argument = va_arg(args, void*);
   va_end(args);
-  if (is_lock_command(command) && lock_fails_now(Call::fcntl_lock)) {
-    errno = fault_errno();
-    return -1;
-  }
-  return real_fcntl_time64(fd, command, argument);
+  return fcntl_through(real_call, fd, command, argument);
 }
 
 int clock_gettime(clockid_t clock, struct timespec* now) {
