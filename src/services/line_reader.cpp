@@ -4,6 +4,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_files.h"
 #include "services/device_names.h"
@@ -41,9 +46,25 @@ constexpr std::array<bool, 256> line_stops = [] {
 }();
 
 // The first CR, LF or end-of-text mark in [begin, end), or end. Every byte of the bank
-// passes here, so 16 bytes are compared at a time, as vectors that the compiler maps onto
-// whatever the processor has; only the end of the block goes byte by byte.
+// passes here, so 16 bytes are compared at a time; only the end of the block goes byte by
+// byte. Where the processor can gather a comparison's result into one bit a byte (SSE2),
+// the first stop is that mask's lowest bit; elsewhere the comparison is a vector that the
+// compiler maps onto whatever the processor has, read as two words.
 const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
+#if defined(__SSE2__)
+  // Every stop is at most 0x1A: one comparison finds the bytes that may be one, and the
+  // rare other control byte (a tab) is passed by the exact test below.
+  const __m128i highest_stop = _mm_set1_epi8(static_cast<char>(end_of_text));
+  for (; begin + 16 <= end; begin += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+    auto low = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_stop), bytes)));
+    for (; low != 0; low &= low - 1) {
+      const uint8_t* const at = begin + std::countr_zero(low);
+      if (line_stops[*at]) return at;
+    }
+  }
+#else
   using Bytes = uint8_t __attribute__((vector_size(16)));
   while (end - begin >= 16) {
     Bytes bytes;
@@ -60,6 +81,7 @@ const uint8_t* next_line_end(const uint8_t* begin, const uint8_t* end) {
     }
     begin += 16;
   }
+#endif
   while (begin != end && !line_stops[*begin]) ++begin;
   return begin;
 }
