@@ -1,5 +1,6 @@
 #include "indexing/indexer.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "indexing/file_numbers.h"
@@ -39,8 +40,24 @@ void add_index_record(WorkFileEnds& ends, const IndexRecord& record) {
     ends.next_index =
         first_free_record(indexer_index_file_number, work_index_file_name, index_record_length);
   }
-  write_record(indexer_index_file_number, ends.next_index, encode_index_record(record));
+  if (uint8_t* const at =
+          record_space(indexer_index_file_number, ends.next_index, index_record_length)) {
+    const IndexRecordBytes bytes = encode_index_record(record);
+    std::memcpy(at, bytes.data(), bytes.size());
+  } else {
+    write_record(indexer_index_file_number, ends.next_index, encode_index_record(record));
+  }
   ++ends.next_index;
+}
+
+// A question line into record `record` of the data file: padded straight into the data
+// file's gathered block where the write only continues it.
+void write_question_line(int32_t record, std::string_view kept) {
+  if (uint8_t* const at = record_space(indexer_data_file_number, record, question_line_length)) {
+    put_question_line(kept, at);
+  } else {
+    write_record(indexer_data_file_number, record, to_question_line(kept));
+  }
 }
 
 // The progress on row 4: "Processing line:" at the start of every question, and the count
@@ -141,14 +158,15 @@ void index_bank(std::string_view bank_name, LineProgress& progress) {
     int32_t r = next_data_record(ends);
     const int32_t start = r;
     for (;;) {
-      const QuestionLine line = to_question_line(read_line_view(bank_file_number));
-      const bool blank = is_blank(text_of(line));
-      if (at_end(bank_file_number)) {
+      std::string_view line = question_line_text(read_line_view(bank_file_number));
+      // Blanks pad the line to its 80 bytes, so it is blank when what it keeps is.
+      const bool blank = is_blank(line);
+      if (at_end_keeping(bank_file_number, line)) {
         // The last line of the bank: used unless blank, and the question it ends is kept
         // if it has any line.
         if (!blank) {
           progress.count_line();
-          write_record(indexer_data_file_number, r++, line);
+          write_question_line(r++, line);
         }
         if (r > start) add_index_record(ends, IndexRecord{start, r - 1});
         close_indexing_files();
@@ -156,7 +174,7 @@ void index_bank(std::string_view bank_name, LineProgress& progress) {
       }
       progress.count_line();
       if (blank) break;
-      write_record(indexer_data_file_number, r++, line);
+      write_question_line(r++, line);
     }
     ends.next_line = r;
     add_index_record(ends, IndexRecord{start, r - 1});

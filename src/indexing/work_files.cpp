@@ -15,13 +15,20 @@
 
 namespace vornex {
 
+std::string_view question_line_text(std::string_view text) {
+  // A UTF-8 line keeps whole characters only; the blanks make up the rest.
+  return text.substr(0, utf8_cut_length(text, question_line_length));
+}
+
+void put_question_line(std::string_view kept, uint8_t* at) {
+  // All 80 blanks first, a copy of fixed size, then the line over them.
+  std::memset(at, ' ', question_line_length);
+  std::memcpy(at, kept.data(), kept.size());
+}
+
 QuestionLine to_question_line(std::string_view text) {
   QuestionLine line;
-  // A UTF-8 line keeps whole characters only; the blanks make up the rest.
-  const std::size_t kept = utf8_cut_length(text, line.size());
-  // All 80 blanks first, a copy of fixed size, then the line over them.
-  line.fill(' ');
-  std::memcpy(line.data(), text.data(), kept);
+  put_question_line(question_line_text(text), line.data());
   return line;
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_block.h"
+
 namespace vornex {
 
 // One gathered write, or several in a row of the same file with no other file's write
@@ -42,7 +44,7 @@ struct Channel {
   int64_t block = 4096;    // the file system's allocation unit
   int64_t size_limit = 0;  // the largest file this process may write
   int64_t pending_start = 0;
-  std::vector<uint8_t> pending;
+  ByteBlock pending;
   std::vector<Write> writes;
   // A copy of the file's bytes at [known_start, known_start + known.size()) as the
   // program's calls made them (gathered writes included): reads inside it need no disk.

@@ -465,6 +465,13 @@ int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source
   return write_unjoined(handle, channel, source);
 }
 
+uint8_t* dos_write_space(int handle, int64_t offset, std::size_t size) {
+  Channel* const channel = buffered_channel(handle);
+  if (channel == nullptr) return nullptr;
+  buffered_seek(*channel, offset);
+  return joined_space(*channel, size);
+}
+
 int64_t dos_seek(int handle, int64_t offset) {
   if (Channel* const channel = buffered_channel(handle)) {
     buffered_seek(*channel, offset);

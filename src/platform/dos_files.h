@@ -89,6 +89,11 @@ int64_t dos_write(int handle, std::span<const uint8_t> source);
 
 // dos_seek to `offset`, then dos_write of `source` if the seek succeeded (-1 if not).
 int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source);
+// A write of `size` bytes at `offset` made in place: where dos_write_at of them would only
+// continue what the buffered handle's file gathered, room for them, counted as written,
+// which the caller fills at once, before any other file call; nullptr where it would do
+// more (and then nothing was written).
+uint8_t* dos_write_space(int handle, int64_t offset, std::size_t size);
 // Sets the offset from the start of the file (function 42h, 00h); returns it. On a
 // device or pipe the offset means nothing and the call succeeds without effect.
 int64_t dos_seek(int handle, int64_t offset);

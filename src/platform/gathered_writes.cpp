@@ -1,5 +1,7 @@
 #include "platform/gathered_writes.h"
 
+#include <cstring>
+
 #include "platform/block_reservations.h"
 #include "platform/kept_copy.h"
 #include "platform/write_out.h"
@@ -14,22 +16,42 @@ uint64_t write_sequence = 0;
 
 }  // namespace
 
-bool joined_write(Channel& c, const uint8_t* data, std::size_t size) {
-  // Every check of buffered_write would let such a write through with nothing else to do.
+namespace {
+
+// Whether `size` bytes at the channel's offset only continue its gathered writes: every
+// check of buffered_write would let them through with nothing else to do.
+[[gnu::always_inline]] inline bool joins(const Channel& c, std::size_t size) {
   const int64_t end = c.offset + static_cast<int64_t>(size);
-  if (c.pending.empty() || c.offset != c.pending_end() || end > c.allocated_end ||
-      end > c.size_limit || !c.known.empty() || c.direct || c.write_behind ||
-      c.pending.size() + size >= block_size) {
-    return false;
-  }
-  c.pending.insert(c.pending.end(), data, data + size);
+  return !c.pending.empty() && c.offset == c.pending_end() && end <= c.allocated_end &&
+         end <= c.size_limit && c.known.empty() && !c.direct && !c.write_behind &&
+         c.pending.size() + size < block_size;
+}
+
+// The `size` bytes just added to the gathered block are a write of their own, or part of
+// the last one when no other file's write came between (they fail or stand together).
+[[gnu::always_inline]] inline void note_joined(Channel& c, std::size_t size) {
   if (c.writes.back().sequence == write_sequence) {
-    c.writes.back().end = c.pending.size();  // no other file's write came between
+    c.writes.back().end = c.pending.size();
   } else {
     c.writes.push_back(Write{++write_sequence, c.pending.size()});
   }
-  c.offset = end;
+  c.offset += static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+bool joined_write(Channel& c, const uint8_t* data, std::size_t size) {
+  if (!joins(c, size)) return false;
+  std::memcpy(c.pending.extend(size), data, size);
+  note_joined(c, size);
   return true;
+}
+
+uint8_t* joined_space(Channel& c, std::size_t size) {
+  if (!joins(c, size)) return nullptr;
+  uint8_t* const at = c.pending.extend(size);
+  note_joined(c, size);
+  return at;
 }
 
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
@@ -46,7 +68,7 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (!c.direct) note_write(c, c.offset, data, size);
   if (c.pending.empty()) c.pending_start = c.offset;
   const std::size_t start = c.pending.size();
-  c.pending.insert(c.pending.end(), data, data + size);
+  c.pending.append(data, size);
   if (!c.writes.empty() && c.writes.back().sequence == write_sequence) {
     c.writes.back().end = c.pending.size();  // no other file's write came between
   } else {

@@ -21,6 +21,10 @@ namespace vornex {
 // joins the one before it when no other file's write came between (they then fail or
 // stand together against every other file's writes).
 bool joined_write(Channel& channel, const uint8_t* data, std::size_t size);
+// As joined_write, for bytes the caller makes in place: where they would be joined, room for
+// them at the end of the gathered block, counted as written, which the caller fills at once
+// and before any other call of the disk buffers; nullptr where they would not.
+uint8_t* joined_space(Channel& channel, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
 std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);

@@ -16,7 +16,7 @@ void drop_writes_after(Channel& c, uint64_t failed) {
                                   [failed](const Write& w) { return w.sequence > failed; });
   const std::size_t keep = later == c.writes.begin() ? 0 : (later - 1)->end;
   c.writes.erase(later, c.writes.end());
-  c.pending.resize(keep);
+  c.pending.shrink_to(keep);
   c.forget_copy();  // the file no longer holds what the dropped writes said
 }
 

@@ -125,8 +125,9 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
   finish_open(std::move(file));
 }
 
-bool at_end(int16_t file_number) {
-  OpenFile& file = open_file(file_number);
+namespace {
+
+bool at_end_of(OpenFile& file) {
   switch (file.mode) {
     case FileMode::records:
       return file.short_read;
@@ -138,6 +139,26 @@ bool at_end(int16_t file_number) {
   if (file.kind == FileKind::named_device) raise_error(error_bad_file_mode);
   const int next = peek_byte(file);
   return next < 0 || next == end_of_text;
+}
+
+}  // namespace
+
+bool at_end(int16_t file_number) {
+  return at_end_of(open_file(file_number));
+}
+
+bool at_end_keeping(int16_t file_number, std::string_view& line) {
+  OpenFile& file = open_file(file_number);
+  if (file.buffer_index >= file.buffer_fill && !line.empty()) {
+    const auto* const at = reinterpret_cast<const uint8_t*>(line.data());
+    if (at >= file.buffer.data() && at < file.buffer.data() + file.buffer.size()) {
+      // The next block will be read over the bytes of the line.
+      static std::string kept;
+      kept.assign(line);
+      line = kept;
+    }
+  }
+  return at_end_of(file);
 }
 
 int64_t bytes_after_end_mark(int16_t file_number) {

@@ -114,4 +114,12 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   file.short_read = false;
 }
 
+uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length) {
+  OpenFile& file = open_file(file_number);
+  const int64_t offset = record_offset(file, record, length);
+  uint8_t* const at = dos_write_space(file.handle, offset, length);
+  if (at != nullptr) file.short_read = false;
+  return at;
+}
+
 }  // namespace vornex

@@ -2,6 +2,7 @@
 // the file service (services/files.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -23,5 +24,10 @@ void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destina
 // left on the last record read.
 int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> destination);
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
+// Record `record` made in place: where writing its `length` bytes would only continue what
+// the file has gathered, room for them, which the caller fills at once, before any other
+// call of the file services; nullptr where the record must go by write_record. Raises what
+// write_record would before any byte is written.
+uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length);
 
 }  // namespace vornex

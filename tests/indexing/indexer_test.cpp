@@ -90,6 +90,20 @@ TEST_P(BankTest, StoresQuestionsAndIndexRecords) {
 
 const std::string spaces80(80, ' ');
 
+// Two blocks of the bank's read-ahead (32 KiB each) of numbered lines of 64 bytes with
+// their line end, one question: the line whose end is the first block's last byte is
+// tested for being the last line by reading the second block over it.
+BankCase lines_up_to_a_block_end(const char* name, const std::string& line_end) {
+  BankCase c{name, "", {}, {{1, 1024}}, "Processing line:    1024"};
+  for (int i = 1; i <= 1024; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    line.resize(64 - line_end.size(), static_cast<char>('a' + i % 26));
+    c.bank += line + line_end;
+    c.lines.push_back(line);
+  }
+  return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Banks, BankTest,
     ::testing::Values(
@@ -149,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, 2}},
                  "Processing line:    2"},
         BankCase{"one_line", "only", {"only"}, {{1, 1}}, "Processing line:    1"},
-        BankCase{"one_blank_line", "\n", {}, {}, "Processing line:"}),
+        BankCase{"one_blank_line", "\n", {}, {}, "Processing line:"},
+        lines_up_to_a_block_end("line_feed_ends_the_first_block", "\n"),
+        lines_up_to_a_block_end("cr_lf_ends_the_first_block", "\r\n")),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndexerTest, EmptyBankCreatesNoWorkFile) {
