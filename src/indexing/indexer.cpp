@@ -153,15 +153,22 @@ void index_bank(std::string_view bank_name, LineProgress& progress) {
   expect_copy_of(bank_file_number);
 
   WorkFileEnds ends;
-  while (!at_end(bank_file_number)) {
+  // Every later question begins after a line that was not the bank's last, so the bank's
+  // end is looked for apart only before the first.
+  if (at_end(bank_file_number)) {
+    close_indexing_files();
+    return;
+  }
+  for (;;) {
     progress.begin_question();
     int32_t r = next_data_record(ends);
     const int32_t start = r;
     for (;;) {
-      std::string_view line = question_line_text(read_line_view(bank_file_number));
+      bool last = false;
+      const std::string_view line = question_line_text(read_line_view(bank_file_number, last));
       // Blanks pad the line to its 80 bytes, so it is blank when what it keeps is.
       const bool blank = is_blank(line);
-      if (at_end_keeping(bank_file_number, line)) {
+      if (last) {
         // The last line of the bank: used unless blank, and the question it ends is kept
         // if it has any line.
         if (!blank) {
@@ -179,7 +186,6 @@ void index_bank(std::string_view bank_name, LineProgress& progress) {
     ends.next_line = r;
     add_index_record(ends, IndexRecord{start, r - 1});
   }
-  close_indexing_files();
 }
 
 }  // namespace

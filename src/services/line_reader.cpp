@@ -147,20 +147,6 @@ bool at_end(int16_t file_number) {
   return at_end_of(open_file(file_number));
 }
 
-bool at_end_keeping(int16_t file_number, std::string_view& line) {
-  OpenFile& file = open_file(file_number);
-  if (file.buffer_index >= file.buffer_fill && !line.empty()) {
-    const auto* const at = reinterpret_cast<const uint8_t*>(line.data());
-    if (at >= file.buffer.data() && at < file.buffer.data() + file.buffer.size()) {
-      // The next block will be read over the bytes of the line.
-      static std::string kept;
-      kept.assign(line);
-      line = kept;
-    }
-  }
-  return at_end_of(file);
-}
-
 int64_t bytes_after_end_mark(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   if (file.mode != FileMode::text_input || file.kind != FileKind::disk_file) return 0;
@@ -216,14 +202,20 @@ namespace {
 
 }  // namespace
 
-std::string_view read_line_view(int16_t file_number) {
+namespace {
+
+OpenFile& text_input_file(int16_t file_number) {
   OpenFile& file = open_file(file_number);
   // The keyboard opened by name is not read through the file services.
   if (file.mode != FileMode::text_input || file.kind == FileKind::named_device)
     raise_error(error_bad_file_mode);
-  // Most lines end inside the block read ahead, with a byte after their CR: they are
-  // answered here, and every other line (one that goes on into the next block, an empty
-  // block, the end-of-text mark) as in read_line_across_blocks.
+  return file;
+}
+
+// The next line of a text input. Most lines end inside the block read ahead, with a byte
+// after their CR: they are answered here, and every other line (one that goes on into the
+// next block, an empty block, the end-of-text mark) as in read_line_across_blocks.
+[[gnu::always_inline]] inline std::string_view next_line(OpenFile& file) {
   const uint8_t* const begin = file.buffer.data() + file.buffer_index;
   const uint8_t* const end = file.buffer.data() + file.buffer_fill;
   if (begin < end) {
@@ -237,6 +229,32 @@ std::string_view read_line_view(int16_t file_number) {
     }
   }
   return read_line_across_blocks(file);
+}
+
+}  // namespace
+
+std::string_view read_line_view(int16_t file_number) {
+  return next_line(text_input_file(file_number));
+}
+
+std::string_view read_line_view(int16_t file_number, bool& last) {
+  OpenFile& file = text_input_file(file_number);
+  std::string_view line = next_line(file);
+  // What at_end would say, from the byte after the line when the block holds it.
+  if (file.buffer_index < file.buffer_fill) {
+    last = file.buffer[file.buffer_index] == end_of_text;
+    return line;
+  }
+  // Finding out reads the next block over the line's bytes, unless the line was carried
+  // across blocks already: it is moved first.
+  const auto* const at = reinterpret_cast<const uint8_t*>(line.data());
+  if (!line.empty() && at >= file.buffer.data() && at < file.buffer.data() + file.buffer.size()) {
+    static std::string kept;
+    kept.assign(line);
+    line = kept;
+  }
+  last = at_end_of(file);
+  return line;
 }
 
 }  // namespace vornex

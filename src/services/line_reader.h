@@ -21,11 +21,9 @@ int64_t bytes_after_end_mark(int16_t file_number);
 // `file_number` (or its close) and the next line read from any file, so a caller that
 // keeps the line copies it.
 std::string_view read_line_view(int16_t file_number);
-// As at_end, for a caller that still holds `line`, a view of the line just read from the
-// text input `file_number`: should the answer need the next block, the line is first moved
-// where that read leaves it, and `line` follows it. So a line is tested for being the last
-// without a copy of its bytes.
-bool at_end_keeping(int16_t file_number, std::string_view& line);
+// The next line, as read_line_view, and whether it is the last: what at_end says right
+// after it, with the view kept as read_line_view keeps it.
+std::string_view read_line_view(int16_t file_number, bool& last);
 
 // The text input `file_number` is about to be copied into files of about its size (the
 // bank into the work files): a large one lets them reserve disk blocks from their start.
