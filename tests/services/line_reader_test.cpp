@@ -50,6 +50,24 @@ TEST_P(ReadLineTest, YieldsTheLinesThenAtEndThen62) {
   EXPECT_EQ(raised_by([] { read_line_view(2); }), 62);
 }
 
+// The form that also tells whether the line is the last says what at_end says after it,
+// and leaves the same lines.
+TEST_P(ReadLineTest, TheLastLineFlagIsWhatAtEndSays) {
+  const auto& [c, buffer_size] = GetParam();
+  write_file_bytes(path("bank.txt"), c.bytes);
+  open_text_input(2, path("bank.txt"), buffer_size);
+  open_text_input(3, path("bank.txt"), buffer_size);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 8 && !at_end(2); ++i) {
+    bool last = false;
+    lines.emplace_back(read_line_view(2, last));
+    EXPECT_EQ(read_line_view(3), lines.back());
+    EXPECT_EQ(last, at_end(3));
+    EXPECT_EQ(last, at_end(2));
+  }
+  EXPECT_EQ(lines, c.lines);
+}
+
 const LineCase line_cases[] = {
     {"cr", "A\rB", {"A", "B"}},
     {"lf", "A\nB\n", {"A", "B"}},
