@@ -5,6 +5,8 @@
 // ends the text; a line longer than 32,750 characters raises error 15. Each line then makes
 // a QuestionLine of its first bytes and blanks: a UTF-8 line keeps whole characters only
 // and loses at most the three bytes of a character cut in two; any other line keeps 80.
+// The first byte's top bit reads the lines by the form that tells whether each is the last
+// instead of asking at_end before each.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -89,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vornex;
   if (size == 0) return 0;
   const int16_t buffer_size = buffer_sizes[data[0] % std::size(buffer_sizes)];
+  const bool with_last_flag = (data[0] & 0x80) != 0;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   write_bank(bytes);
   const ExpectedLines expected = lines_of(bytes);
@@ -98,7 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int16_t raised = 0;
   try {
     open_text_input(bank_file, bank_path, buffer_size);
-    while (!at_end(bank_file)) lines.emplace_back(read_line_view(bank_file));
+    if (!with_last_flag) {
+      while (!at_end(bank_file)) lines.emplace_back(read_line_view(bank_file));
+    } else if (!at_end(bank_file)) {
+      // The form that tells whether the line is the last, whose view must outlive the read
+      // of the next block that finding out may take.
+      for (bool last = false; !last;) lines.emplace_back(read_line_view(bank_file, last));
+    }
   } catch (const RaisedError& e) {
     raised = e.number;
   }
