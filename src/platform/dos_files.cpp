@@ -454,6 +454,14 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
   return write_unjoined(handle, channel, source);
 }
 
+int64_t dos_write_blocks(int handle, std::span<const uint8_t> source) {
+  Channel* const channel = buffered_channel(handle);
+  if (channel != nullptr && joined_block_write(*channel, source.data(), source.size())) {
+    return static_cast<int64_t>(source.size());
+  }
+  return write_unjoined(handle, channel, source);
+}
+
 int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source) {
   // The handle is looked up once for both calls.
   Channel* const channel = buffered_channel(handle);

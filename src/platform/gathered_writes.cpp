@@ -54,6 +54,29 @@ uint8_t* joined_space(Channel& c, std::size_t size) {
   return at;
 }
 
+bool joined_block_write(Channel& c, const uint8_t* data, std::size_t size) {
+  // Every check of buffered_write would let such a write through with nothing else to do:
+  // it needs no new block and no reservation, and leaves the block short of full.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  const bool continues = c.pending.empty() || c.offset == c.pending_end();
+  const bool copy_continues = c.known.empty() || c.offset == c.known_end();
+  if (size == 0 || !c.write_behind || c.direct || !continues || !copy_continues ||
+      end > c.allocated_end || end > c.size_limit ||
+      c.pending.size() + size >= static_cast<std::size_t>(c.block)) {
+    return false;
+  }
+  if (!c.known.empty()) note_write(c, c.offset, data, size);
+  if (c.pending.empty()) c.pending_start = c.offset;
+  c.pending.append(data, size);
+  if (!c.writes.empty() && c.writes.back().sequence == write_sequence) {
+    c.writes.back().end = c.pending.size();  // no other file's write came between
+  } else {
+    c.writes.push_back(Write{++write_sequence, c.pending.size()});
+  }
+  c.offset = end;
+  return true;
+}
+
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   if (!c.pending.empty() && c.offset != c.pending_end() && !write_out(c)) return 0;

@@ -25,6 +25,13 @@ bool joined_write(Channel& channel, const uint8_t* data, std::size_t size);
 // them at the end of the gathered block, counted as written, which the caller fills at once
 // and before any other call of the disk buffers; nullptr where they would not.
 uint8_t* joined_space(Channel& channel, std::size_t size);
+// The same for a file that goes to the disk a block at a time (write-behind): gathers the
+// bytes when they continue its gathered writes (or start them at the channel's offset when
+// none are waiting), lie inside the blocks the file has, continue its copy of its last
+// bytes (or it keeps none) and leave room in the block; then nothing else is to be done and
+// it returns true. Otherwise it does nothing and returns false, and the write takes the full
+// path.
+bool joined_block_write(Channel& channel, const uint8_t* data, std::size_t size);
 // Gathers the bytes at the channel's offset. Returns how many the disk took: all of them
 // unless a block written now came up short.
 std::size_t buffered_write(Channel& channel, const uint8_t* data, std::size_t size);

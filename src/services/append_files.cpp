@@ -26,7 +26,8 @@ void write_out(int16_t file_number, std::string_view text) {
   if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
   if (text.empty()) return;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  const int64_t taken = dos_write(file.handle, bytes);
+  // Append files go to the disk a block at a time.
+  const int64_t taken = dos_write_blocks(file.handle, bytes);
   if (taken < 0) raise_dos_error();
   file.position += taken;
   // Text written at the end that holds no mark keeps the end clean.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +49,47 @@ TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   dos_close(b);
   ASSERT_TRUE(dos_release_buffers());
   EXPECT_EQ(read_file_bytes(path("b")), "bbbbdd");
+}
+
+// A file synced at the end (the papers) goes to the disk a block at a time, through
+// dos_write_blocks: a write inside the blocks the file has waits, one that passes the end
+// of its last block goes out at once with what waited before it, and the next block's
+// writes wait again. The file holds the same bytes as if each write had gone out.
+TEST_F(DiskBuffersTest, BlockWritesGoOutAtEachBlock) {
+  const int out = dos_create(path("out"), DosBuffering::kept);
+  dos_write_behind(out);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("out").c_str(), &st), 0);
+  const auto block = static_cast<std::size_t>(st.st_blksize > 0 ? st.st_blksize : 4096);
+  struct Step {
+    std::size_t size;
+    std::size_t on_disk;  // the file's size on disk after the write
+  };
+  const Step steps[] = {
+      {10, 10},                    // the first block: out at once
+      {20, 10},                    // waits
+      {block - 31, 10},            // up to the block's last byte: waits
+      {1, 10},                     // up to the block's end: waits
+      {30, block + 30},            // into the next block: out with what waited
+      {block - 31, block + 30},    // waits
+      {2, 2 * block + 1},          // one byte into the third block: out
+      {block - 2, 2 * block + 1},  // waits
+      {block + 5, 4 * block + 4},  // over a whole block: out
+  };
+  std::string written;
+  char fill = 'a';
+  for (const Step& step : steps) {
+    SCOPED_TRACE(written.size());
+    const std::string text(step.size, fill++);
+    ASSERT_EQ(dos_write_blocks(out, bytes_of(text)), static_cast<int64_t>(text.size()));
+    written += text;
+    const std::string on_disk = read_file_bytes(path("out"));
+    EXPECT_EQ(on_disk.size(), step.on_disk);
+    EXPECT_TRUE(written.starts_with(on_disk));
+  }
+  ASSERT_TRUE(dos_close(out));
+  ASSERT_TRUE(dos_release_buffers());
+  EXPECT_TRUE(read_file_bytes(path("out")) == written);
 }
 
 }  // namespace
