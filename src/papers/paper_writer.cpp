@@ -33,17 +33,7 @@ void write_question(const CountText& position, int32_t question) {
   print_text(label);
   print_count(position);
   end_line();
-  char text[question_line_length + 8];
-  std::size_t length = label.size();
-  std::copy(label.begin(), label.end(), text);
-  const std::string_view number = position.text();
-  std::copy(number.begin(), number.end(), text + length);
-  length += number.size();
-  text[length++] = '\r';
-  text[length++] = '\n';
-  write_text(output_file_number, {text, length});
 
-  resume_append(output_file_number);
   // The lines, a dozen records at a time: one read of just their bytes from the work data
   // file, then one write of the lines with their ends (after the last line, the two blank
   // lines besides). A read of the disk is where the run can stop, so the lines read before
@@ -51,14 +41,38 @@ void write_question(const CountText& position, int32_t question) {
   // before it needed the disk again.
   constexpr int32_t lines_per_read = 12;
   constexpr std::size_t line_out = question_line_length + 2;
+  constexpr std::size_t label_room = 48;
   uint8_t records[lines_per_read * question_line_length];
-  char lines[lines_per_read * line_out + 4];
+  char text[label_room + lines_per_read * line_out + 4];
+  char* const lines = text + label_room;
+  const std::string_view number = position.text();
+  char* first = lines - (label.size() + number.size() + 2);  // the label, just before the lines
+  char* at = std::copy(label.begin(), label.end(), first);
+  at = std::copy(number.begin(), number.end(), at);
+  *at++ = '\r';
+  *at++ = '\n';
+  // At the file's clean end the label, which holds no end-of-text mark, leaves the position
+  // where a reopen would put it, and the first read of the lines is all that lies between
+  // it and them: the label then goes out with the first lines, and a read that fails
+  // writes it before its error goes on. Anywhere else the label goes out first and the
+  // position is looked up again.
+  if (!append_end_is_clean(output_file_number)) {
+    write_text(output_file_number, {first, static_cast<std::size_t>(lines - first)});
+    resume_append(output_file_number);
+    first = lines;
+  }
   for (int32_t k = record.first_record; k <= record.last_record;) {
     const int32_t wanted = std::min(record.last_record - k + 1, lines_per_read);
-    const int32_t got =
-        read_records(work_data_file_number, k,
-                     {records, static_cast<std::size_t>(wanted) * question_line_length});
-    char* at = lines;
+    int32_t got = 0;
+    try {
+      got = read_records(work_data_file_number, k,
+                         {records, static_cast<std::size_t>(wanted) * question_line_length});
+    } catch (...) {
+      if (first != lines)
+        write_text(output_file_number, {first, static_cast<std::size_t>(lines - first)});
+      throw;
+    }
+    at = lines;
     for (int32_t n = 0; n < got; ++n) {
       at = std::copy_n(reinterpret_cast<const char*>(records) + n * question_line_length,
                        question_line_length, at);
@@ -67,11 +81,18 @@ void write_question(const CountText& position, int32_t question) {
     }
     k += got;
     if (k > record.last_record) at = std::copy_n("\r\n\r\n", 4, at);
-    write_text(output_file_number, {lines, static_cast<std::size_t>(at - lines)});
+    write_text(output_file_number, {first, static_cast<std::size_t>(at - first)});
+    first = lines;
   }
   if (record.first_record > record.last_record) {
-    end_file_line(output_file_number);
-    end_file_line(output_file_number);
+    // No lines: the label, then the two blank lines.
+    at = std::copy_n("\r\n\r\n", 4, lines);
+    if (first != lines) {
+      write_text(output_file_number, {first, static_cast<std::size_t>(at - first)});
+    } else {
+      end_file_line(output_file_number);
+      end_file_line(output_file_number);
+    }
   }
 }
 

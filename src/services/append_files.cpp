@@ -122,6 +122,12 @@ void resume_append(int16_t file_number) {
   find_append_end(file, [] { raise_dos_error(); });
 }
 
+bool append_end_is_clean(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  return file.at_clean_end;
+}
+
 void write_text(int16_t file_number, std::string_view text) {
   write_out(file_number, text);
 }

@@ -12,6 +12,10 @@ void open_append(int16_t file_number, std::string_view name);
 // on the first end-of-text mark within its last bytes or at its end. A writer that keeps
 // the file open between texts calls it where it would have reopened the file.
 void resume_append(int16_t file_number);
+// Whether an append file kept open is at its end with no end-of-text mark within its last
+// bytes: a text holding no mark written there leaves it so, and resume_append then leaves
+// the position where it is.
+bool append_end_is_clean(int16_t file_number);
 
 void write_text(int16_t file_number, std::string_view text);
 // Writes format_integer(n): every digit of a whole number.

@@ -1,4 +1,4 @@
-// Failures that come late or from below: a close, a write or a sync that the system
+// Failures that come late or from below: a close, a write, a read or a sync that the system
 // refuses (injected at the system-call edge by the tests' LD_PRELOAD shim), the file size
 // limit, and a standard output that takes nothing. None of them may end with
 // "Program Ended" or status 0, and each is reported with its own error number.
@@ -31,7 +31,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 struct Fault {
-  std::string call;  // close, write or fsync
+  std::string call;  // close, write, read or fsync
   std::string file;  // the end of the path of the files counted; empty: any
   int nth = 0;       // the counted call that fails; 0: none
   int error = EIO;
@@ -53,7 +53,8 @@ class LateFailureTest : public ::testing::Test {
     std::filesystem::remove(log_path);
     ProgramRun r;
     r.directory = dir_;
-    r.input = keys;
+    r.input = input_;
+    r.arguments = arguments_;
     r.environment = {
         std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM,
         // The sanitizer build wants its runtime first; the shim only passes calls on.
@@ -79,6 +80,8 @@ class LateFailureTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::string input_ = keys;
+  std::vector<std::string> arguments_;
 };
 
 bool holds_failed(const std::vector<std::string>& log) {
@@ -170,6 +173,41 @@ const SingleFault single_faults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Faults, OneFault, ::testing::ValuesIn(single_faults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A read of a question's lines that fails: the paper holds everything before it, the
+// question's label included, as when each text went out as it came, and the run ends with
+// the read's error. The work data file is larger than the disk buffers read whole, so each
+// question's lines are a read of their own.
+TEST_F(LateFailureTest, FailedReadOfLinesLeavesTheLabelBeforeIt) {
+  std::string big_bank;
+  for (int q = 0; q < 27'000; ++q) {
+    const std::string name = "Q" + std::to_string(q);
+    big_bank += name + " first\r\n" + name + " second\r\n\r\n";
+  }
+  write_file_bytes(at("bank.txt"), big_bank);
+  input_ = "bank.txt\n3\n1\nout.txt\n";
+  arguments_ = {"--seed", "5"};
+  std::vector<std::string> log;
+  const ProgramResult clean = run_with({"read", "/KOVLAB1.DAT", 0}, &log);
+  ASSERT_EQ(clean.exit_status, 0) << clean.output;
+  const std::string paper = read_file_bytes(at("out.txt"));
+  // The reads of the three questions' lines are the last ones.
+  const int reads = static_cast<int>(log.size());
+  ASSERT_GE(reads, 3);
+  std::size_t label = 0;
+  for (int question = 1; question <= 3; ++question) {
+    SCOPED_TRACE(question);
+    label = paper.find("Question No.", label);
+    ASSERT_NE(label, std::string::npos);
+    label = paper.find("\r\n", label) + 2;
+    clean_up_run();
+    const ProgramResult r = run_with({"read", "/KOVLAB1.DAT", reads - 3 + question}, &log);
+    ASSERT_TRUE(holds_failed(log));
+    EXPECT_EQ(r.exit_status, 57) << r.output;
+    EXPECT_NE(r.output.find(trap_row(57)), std::string::npos) << r.output;
+    EXPECT_EQ(read_file_bytes(at("out.txt")), paper.substr(0, label));
+  }
+}
 
 // The output's data is synced, and its folder entry when this run created it, before the
 // closing message; a file that was there already needs no folder sync.

@@ -2,7 +2,8 @@
 // on one chosen kind of file fails with a chosen errno, as a failing disk or a network
 // file system would make it fail. Set in the program's environment:
 //
-//   VORNEX_FAULT_CALL   close, write (write and pwrite), fsync (fsync and fdatasync),
+//   VORNEX_FAULT_CALL   close, write (write and pwrite), read (pread, as the disk
+//                       buffers read their files), fsync (fsync and fdatasync),
 //                       fallocate (as a file system that cannot reserve blocks),
 //                       new: the NTH allocation by operator new and every one after it
 //                       fail (std::bad_alloc), as when memory runs out; flock: every
@@ -62,7 +63,7 @@
 
 namespace {
 
-enum class Call { close, write, fsync, fallocate, flock, fcntl_lock };
+enum class Call { close, write, read, fsync, fallocate, flock, fcntl_lock };
 
 template <typename F>
 F real(const char* name) {
@@ -73,6 +74,8 @@ using close_fn = int (*)(int);
 using write_fn = ssize_t (*)(int, const void*, size_t);
 using pwrite_fn = ssize_t (*)(int, const void*, size_t, off_t);
 using pwrite64_fn = ssize_t (*)(int, const void*, size_t, off64_t);
+using pread_fn = ssize_t (*)(int, void*, size_t, off_t);
+using pread64_fn = ssize_t (*)(int, void*, size_t, off64_t);
 using fsync_fn = int (*)(int);
 using fallocate_fn = int (*)(int, int, off_t, off_t);
 using fallocate64_fn = int (*)(int, int, off64_t, off64_t);
@@ -91,6 +94,8 @@ bool chosen_call(Call call) {
       return std::strcmp(name, "close") == 0;
     case Call::write:
       return std::strcmp(name, "write") == 0;
+    case Call::read:
+      return std::strcmp(name, "read") == 0;
     case Call::fsync:
       return std::strcmp(name, "fsync") == 0;
     case Call::fallocate:
@@ -109,7 +114,8 @@ bool counted_file(Call call, int fd, char (&path)[4096]) {
   if (::fstat(fd, &st) != 0) return false;
   const bool folder = S_ISDIR(st.st_mode);
   if (!S_ISREG(st.st_mode) && !(folder && call == Call::fsync)) return false;
-  if (call != Call::fsync && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return false;
+  const bool writing = call != Call::fsync && call != Call::read;
+  if (writing && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return false;
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = ::readlink(link, path, sizeof path - 1);
@@ -373,6 +379,24 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
     return -1;
   }
   return real_pwrite64(fd, data, size, offset);
+}
+
+ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+  static const pread_fn real_pread = real<pread_fn>("pread");
+  if (fails_now(Call::read, "read", fd)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_pread(fd, data, size, offset);
+}
+
+ssize_t pread64(int fd, void* data, size_t size, off64_t offset) {
+  static const pread64_fn real_pread64 = real<pread64_fn>("pread64");
+  if (fails_now(Call::read, "read", fd)) {
+    errno = fault_errno();
+    return -1;
+  }
+  return real_pread64(fd, data, size, offset);
 }
 
 int fsync(int fd) {
