@@ -7,10 +7,67 @@
 #include "services/console.h"
 #include "services/files.h"
 #include "services/integer_text.h"
+#include "services/screen.h"
 
 namespace vornex {
 
 namespace {
+
+constexpr std::string_view question_label = "Question No. ";
+
+// The question's label and number on row 8. When the screen is shown only at the end and
+// the label with the number ends before the row's last column (no wrap, no scroll to work
+// out), the screen model gets only the last number shown: before anything else can show
+// or change the screen (the next print, a break or a pending error at a check point, the
+// paper's end, an error), it is written as its own prints would have left it. A question's
+// number is never shorter than the one before it, so the last covers what the earlier ones
+// wrote.
+class QuestionProgress {
+ public:
+  QuestionProgress() {
+    const Frame& f = screen().frame;
+    if (!screen_shown_only_at_end() || f.rows <= label_row) return;
+    const int digits_that_fit = f.cols - count_col - 2;
+    if (digits_that_fit < 1) return;
+    quiet_up_to_ = 0;
+    for (int d = 0; d < digits_that_fit && quiet_up_to_ < largest_quiet_count; ++d)
+      quiet_up_to_ = quiet_up_to_ * 10 + 9;
+  }
+
+  void show(const CountText& position) {
+    if (position.value() <= quiet_up_to_ && !check_point_stops()) {
+      shown_ = position;
+      behind_ = true;
+      return;
+    }
+    catch_up();
+    locate(label_row, label_col);
+    print_text(question_label);
+    print_count(position);
+    end_line();
+  }
+
+  // Writes the last number on the screen model, as its own prints did, if it has not been
+  // yet.
+  void catch_up() {
+    if (!behind_) return;
+    behind_ = false;
+    locate(label_row, label_col);
+    write_characters(question_label);
+    write_characters(shown_.text());
+    end_line();
+  }
+
+ private:
+  static constexpr int16_t label_row = 8;
+  static constexpr int16_t label_col = 35;
+  static constexpr int count_col = label_col + static_cast<int>(question_label.size());
+  static constexpr int64_t largest_quiet_count = int64_t{1} << 56;
+
+  CountText shown_;
+  int64_t quiet_up_to_ = -1;  // the largest number written only when it shows; -1: none
+  bool behind_ = false;       // the screen model shows an earlier number than shown_
+};
 
 // A paper keeps the work files and the output file open from its first question to its
 // last. This run alone uses them meanwhile, so what a question reads is what a fresh open
@@ -21,18 +78,15 @@ namespace {
 // run (a read, a break check) go out as one write of the same bytes: a full disk, a size
 // limit or a failing write takes as much of it as it would of the texts written one by one,
 // and raises the same error.
-void write_question(const CountText& position, int32_t question) {
+void write_question(const CountText& position, int32_t question, QuestionProgress& progress) {
   IndexRecordBytes record_bytes;
   read_record(work_index_file_number, question, record_bytes);
   const IndexRecord record = decode_index_record(record_bytes);
 
   // The label on row 8 and in the file: "Question No. " and the number.
-  constexpr std::string_view label = "Question No. ";
+  constexpr std::string_view label = question_label;
   resume_append(output_file_number);
-  locate(8, 35);
-  print_text(label);
-  print_count(position);
-  end_line();
+  progress.show(position);
 
   // The lines, a dozen records at a time: one read of just their bytes from the work data
   // file, then one write of the lines with their ends (after the last line, the two blank
@@ -118,10 +172,18 @@ void write_paper(int16_t paper_number, const SelectionTable& table, int32_t ques
   }
   // The question's number on the screen and in the file, kept as its text.
   CountText position;
-  for (int32_t i = 1; i <= questions_per_test; ++i) {
-    position.increment();
-    write_question(position, table.slots[i]);
+  QuestionProgress progress;
+  try {
+    for (int32_t i = 1; i <= questions_per_test; ++i) {
+      position.increment();
+      write_question(position, table.slots[i], progress);
+    }
+  } catch (...) {
+    // What the error trap or the break shows next is the screen with the last number.
+    progress.catch_up();
+    throw;
   }
+  progress.catch_up();
   close_file(work_data_file_number);
   close_file(work_index_file_number);
   close_file(output_file_number);

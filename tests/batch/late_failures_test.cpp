@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, OneFault, ::testing::ValuesIn(single_faults),
 
 // A read of a question's lines that fails: the paper holds everything before it, the
 // question's label included, as when each text went out as it came, and the run ends with
-// the read's error. The work data file is larger than the disk buffers read whole, so each
-// question's lines are a read of their own.
+// the read's error, the question's number on the screen. The work data file is larger than the disk
+// buffers read whole, so each question's lines are a read of their own.
 TEST_F(LateFailureTest, FailedReadOfLinesLeavesTheLabelBeforeIt) {
   std::string big_bank;
   for (int q = 0; q < 27'000; ++q) {
@@ -205,6 +205,8 @@ TEST_F(LateFailureTest, FailedReadOfLinesLeavesTheLabelBeforeIt) {
     ASSERT_TRUE(holds_failed(log));
     EXPECT_EQ(r.exit_status, 57) << r.output;
     EXPECT_NE(r.output.find(trap_row(57)), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Question No.  " + std::to_string(question)), std::string::npos)
+        << r.output;
     EXPECT_EQ(read_file_bytes(at("out.txt")), paper.substr(0, label));
   }
 }

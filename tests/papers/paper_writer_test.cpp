@@ -11,6 +11,8 @@
 #include "services/console.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/integer_text.h"
+#include "services/screen.h"
 #include "support/console_fixture.h"
 #include "support/file_service_fixture.h"
 #include "support/temp_dir.h"
@@ -146,6 +148,83 @@ TEST_F(PaperWriterTest, MissingOutputDirectoryIs76AndWritesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists("no-such-dir"));
 }
+
+std::vector<std::string> screen_rows(int rows) {
+  std::vector<std::string> texts;
+  for (int row = 1; row <= rows; ++row) texts.push_back(screen_row(row));
+  return texts;
+}
+
+// In batch mode a question's number reaches the screen model only when something else is
+// shown: the screen must end as if every question had been shown, after two papers (the
+// second with shorter numbers than the first's last) and at an error in the lines of a
+// question, also where the number outgrows row 8 and where row 8 is the last row.
+struct ScreenCase {
+  int rows, cols;
+  bool error;  // question 110 of the first paper has no index record: its lines raise 63
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.rows << " x " << c.cols << (c.error ? ", error" : "");
+}
+
+class PaperScreenTest : public PaperWriterTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(PaperScreenTest, EndsAsIfEveryQuestionWereShown) {
+  const ScreenCase& c = GetParam();
+  constexpr int32_t first_paper = 120;  // numbers of one, two and three digits
+  constexpr int32_t second_paper = 12;
+  constexpr int32_t failing = 110;
+  open_test_console(c.rows, c.cols);
+  SelectionTable table;
+  size_selection_table(table, first_paper);
+  for (int32_t i = 1; i <= first_paper; ++i) table.slots[i] = (i - 1) % 3 + 1;
+  if (c.error) table.slots[failing] = 4;
+  const Screen before = screen();
+  int16_t raised = 0;
+  try {
+    write_paper(1, table, first_paper, "out.txt");
+    write_paper(2, table, second_paper, "out.txt");
+  } catch (const RaisedError& e) {
+    raised = e.number;
+  }
+  EXPECT_EQ(raised, c.error ? 63 : 0);
+  const Screen lazy = screen();
+
+  // Every question shown as it is written.
+  screen() = before;
+  const auto paper = [](int16_t number, int32_t questions) {
+    locate(8, 1);
+    print_text("Generating Test Paper No. :");
+    print_integer(number);
+    end_line();
+    CountText position;
+    for (int32_t i = 1; i <= questions; ++i) {
+      position.increment();
+      locate(8, 35);
+      print_text("Question No. ");
+      print_count(position);
+      end_line();
+    }
+  };
+  if (c.error) {
+    paper(1, failing);
+  } else {
+    paper(1, first_paper);
+    paper(2, second_paper);
+  }
+  const std::vector<std::string> eager_rows = screen_rows(c.rows);
+  const Cursor eager_cursor = cursor();
+  screen() = lazy;
+  EXPECT_EQ(screen_rows(c.rows), eager_rows);
+  EXPECT_EQ(cursor(), eager_cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PaperScreenTest,
+                         ::testing::Values(ScreenCase{25, 80, false}, ScreenCase{25, 80, true},
+                                           ScreenCase{8, 80, false}, ScreenCase{8, 80, true},
+                                           ScreenCase{25, 52, false}, ScreenCase{25, 52, true},
+                                           ScreenCase{9, 50, false}, ScreenCase{25, 40, true}));
 
 }  // namespace
 }  // namespace vornex
