@@ -410,6 +410,17 @@ int64_t dos_read(int handle, std::span<uint8_t> destination) {
   return count;
 }
 
+int64_t dos_read_at(int handle, int64_t offset, std::span<uint8_t> destination) {
+  // The handle is looked up once for both calls.
+  Channel* const channel = buffered_channel(handle);
+  if (channel == nullptr) return dos_seek(handle, offset) < 0 ? -1 : dos_read(handle, destination);
+  buffered_seek(*channel, offset);
+  if (destination.empty()) return 0;
+  const ssize_t count = buffered_read(*channel, destination.data(), destination.size());
+  if (count < 0) return fail(dos_error_of_errno(errno));
+  return count;
+}
+
 namespace {
 
 // A write that does not only continue its file's last gathered write; apart, so that the

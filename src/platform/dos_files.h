@@ -87,6 +87,9 @@ int64_t dos_read(int handle, std::span<uint8_t> destination);
 // full; -1 is any other failure.
 int64_t dos_write(int handle, std::span<const uint8_t> source);
 
+// dos_seek to `offset`, then dos_read into `destination` if the seek succeeded (-1 if not).
+int64_t dos_read_at(int handle, int64_t offset, std::span<uint8_t> destination);
+
 // dos_write for a file that goes to the disk a block at a time (dos_write_behind): a write
 // that stays inside its current block only adds its bytes.
 int64_t dos_write_blocks(int handle, std::span<const uint8_t> source);

@@ -26,14 +26,9 @@ int64_t record_offset(OpenFile& file, int64_t record, std::size_t length) {
   return offset;
 }
 
-// Records: the cursor set, its byte offset checked and the file's offset placed there.
-void place_record(OpenFile& file, int64_t record, std::size_t length) {
-  if (dos_seek(file.handle, record_offset(file, record, length)) < 0) raise_dos_error();
-}
-
 void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destination) {
-  place_record(file, record, destination.size());
-  const int64_t count = dos_read(file.handle, destination);
+  const int64_t offset = record_offset(file, record, destination.size());
+  const int64_t count = dos_read_at(file.handle, offset, destination);
   if (count < 0) raise_dos_error();
   const auto got = static_cast<std::size_t>(count);
   std::fill(destination.begin() + static_cast<std::ptrdiff_t>(got), destination.end(), 0);
@@ -91,10 +86,11 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
   const int64_t placeable = (last_offset - (first - 1) * length) / length + 1;
   const int64_t count = std::clamp<int64_t>(placeable, 1, wanted);
   const std::span<uint8_t> bytes = destination.first(static_cast<std::size_t>(count * length));
-  place_record(file, first, static_cast<std::size_t>(length));
+  const int64_t offset = record_offset(file, first, static_cast<std::size_t>(length));
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const int64_t n = dos_read(file.handle, bytes.subspan(got));
+    const int64_t n = got == 0 ? dos_read_at(file.handle, offset, bytes)
+                               : dos_read(file.handle, bytes.subspan(got));
     if (n < 0) raise_dos_error();
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
