@@ -31,8 +31,11 @@ void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destinati
   const int64_t count = dos_read_at(file.handle, offset, destination);
   if (count < 0) raise_dos_error();
   const auto got = static_cast<std::size_t>(count);
-  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(got), destination.end(), 0);
+  // Bytes past the end read as zeros.
   file.short_read = got < destination.size();
+  if (file.short_read) {
+    std::fill(destination.begin() + static_cast<std::ptrdiff_t>(got), destination.end(), 0);
+  }
 }
 
 }  // namespace
@@ -95,9 +98,9 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
   file.position = first + count - 1;
   file.short_read = got < bytes.size();
+  if (file.short_read) std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), 0);
   return static_cast<int32_t>(count);
 }
 
