@@ -81,6 +81,14 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
 }
 
 ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
+  // Most reads of a small file (a question's index record and lines) lie inside the copy,
+  // which lies inside the file: all of them is there.
+  const int64_t end = c.offset + static_cast<int64_t>(size);
+  if (!c.direct && c.offset >= c.known_start && end <= c.known_end() && size > 0) {
+    std::copy_n(c.known.begin() + (c.offset - c.known_start), size, data);
+    c.offset = end;
+    return static_cast<ssize_t>(size);
+  }
   if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
   const int64_t wanted = std::min(static_cast<int64_t>(size), c.size() - c.offset);
   const bool inside_known = c.offset >= c.known_start && c.offset + wanted <= c.known_end();
