@@ -78,17 +78,7 @@ void write_question_line(int32_t record, std::string_view kept) {
 // or raises at that check as before.
 class LineProgress {
  public:
-  LineProgress() {
-    const Frame& f = screen().frame;
-    if (!screen_shown_only_at_end() || f.rows <= count_row) return;
-    // The count's text is a blank, the digits and a blank; it must end before the row's
-    // last column (no wrap to work out).
-    const int digits_that_fit = f.cols - count_col - 2;
-    if (digits_that_fit < 1) return;
-    quiet_up_to_ = 0;
-    for (int d = 0; d < digits_that_fit && quiet_up_to_ < largest_quiet_count; ++d)
-      quiet_up_to_ = quiet_up_to_ * 10 + 9;
-  }
+  LineProgress() : quiet_up_to_(largest_count_shown_at_end(count_row, count_col)) {}
 
   void begin_question() {
     if (label_shown_ && count_.value() <= quiet_up_to_ && !check_point_stops()) return;
@@ -125,11 +115,10 @@ class LineProgress {
  private:
   static constexpr int16_t count_row = 4;
   static constexpr int16_t count_col = 20;
-  static constexpr int64_t largest_quiet_count = int64_t{1} << 56;
 
   CountText count_;
-  int64_t quiet_up_to_ = -1;  // the largest count written only when it shows; -1: none
-  bool behind_ = false;       // the screen model shows an earlier count than count_
+  int64_t quiet_up_to_;  // the largest count written only when it shows; -1: none
+  bool behind_ = false;  // the screen model shows an earlier count than count_
   bool label_shown_ = false;
 };
 

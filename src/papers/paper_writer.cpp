@@ -24,15 +24,7 @@ constexpr std::string_view question_label = "Question No. ";
 // wrote.
 class QuestionProgress {
  public:
-  QuestionProgress() {
-    const Frame& f = screen().frame;
-    if (!screen_shown_only_at_end() || f.rows <= label_row) return;
-    const int digits_that_fit = f.cols - count_col - 2;
-    if (digits_that_fit < 1) return;
-    quiet_up_to_ = 0;
-    for (int d = 0; d < digits_that_fit && quiet_up_to_ < largest_quiet_count; ++d)
-      quiet_up_to_ = quiet_up_to_ * 10 + 9;
-  }
+  QuestionProgress() : quiet_up_to_(largest_count_shown_at_end(label_row, count_col)) {}
 
   void show(const CountText& position) {
     if (position.value() <= quiet_up_to_ && !check_point_stops()) {
@@ -62,11 +54,10 @@ class QuestionProgress {
   static constexpr int16_t label_row = 8;
   static constexpr int16_t label_col = 35;
   static constexpr int count_col = label_col + static_cast<int>(question_label.size());
-  static constexpr int64_t largest_quiet_count = int64_t{1} << 56;
 
   CountText shown_;
-  int64_t quiet_up_to_ = -1;  // the largest number written only when it shows; -1: none
-  bool behind_ = false;       // the screen model shows an earlier number than shown_
+  int64_t quiet_up_to_;  // the largest number written only when it shows; -1: none
+  bool behind_ = false;  // the screen model shows an earlier number than shown_
 };
 
 // A paper keeps the work files and the output file open from its first question to its

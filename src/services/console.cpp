@@ -224,6 +224,17 @@ bool screen_shown_only_at_end() {
   return !keyboard_is_terminal() && !display_is_live();
 }
 
+int64_t largest_count_shown_at_end(int16_t row, int col) {
+  const Frame& f = screen().frame;
+  if (!screen_shown_only_at_end() || f.rows <= row) return -1;
+  const int digits_that_fit = f.cols - col - 2;
+  if (digits_that_fit < 1) return -1;
+  constexpr int64_t largest = int64_t{1} << 56;
+  int64_t count = 0;
+  for (int d = 0; d < digits_that_fit && count < largest; ++d) count = count * 10 + 9;
+  return count;
+}
+
 bool check_point_stops() {
   return break_requested != 0 || pending_arithmetic_error != 0;
 }

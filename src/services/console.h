@@ -52,6 +52,11 @@ void flush_screen();
 // drawn while it runs, so what is written over again before the end may be written once,
 // as long as the screen model ends the same.
 bool screen_shown_only_at_end();
+// The largest count that a counter shown at `row`, from `col` on (a blank, its digits and a
+// blank), may leave unwritten until something else shows the screen: while the screen is
+// shown only at the end, row is not the bottom row and the count ends before the row's last
+// column (no wrap or scroll to work out). -1 when every count must be written as it comes.
+int64_t largest_count_shown_at_end(int16_t row, int col);
 // Whether the next check point would end or raise instead of writing a number: a break
 // request or an arithmetic error is waiting.
 bool check_point_stops();
