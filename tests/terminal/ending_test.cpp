@@ -1,6 +1,9 @@
 // How the program ends in a real terminal: by the break key or a terminating signal, in
 // the error trap, and after a whole run; and that the terminal is given back as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -191,8 +194,22 @@ struct CleanLineForTheShell : Ending, ::testing::WithParamInterface<WayOfEnding>
 
 TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
   const WayOfEnding& w = GetParam();
-  write_file_bytes(dir / "bank.txt",
-                   one_line_bank(w.point == EndingPoint::indexing ? 300000 : 2000));
+  // While indexing, the bank comes through a FIFO that the test holds open with only its
+  // first lines written, so the run is still indexing when it is ended, however fast the
+  // machine or slow the test: it has taken those lines and waits for more.
+  int bank_writer = -1;
+  if (w.point == EndingPoint::indexing) {
+    ASSERT_EQ(mkfifo((dir / "bank.txt").c_str(), 0600), 0);
+    bank_writer = open((dir / "bank.txt").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(bank_writer, 0);
+    // Whole questions, within what a pipe holds unread.
+    const std::string first_lines = one_line_bank(2000);
+    ASSERT_LT(first_lines.size(), 60000u);
+    ASSERT_EQ(write(bank_writer, first_lines.data(), first_lines.size()),
+              static_cast<ssize_t>(first_lines.size()));
+  } else {
+    write_file_bytes(dir / "bank.txt", one_line_bank(2000));
+  }
   PtyStart start;
   start.directory = dir;
   start.rows = w.rows;
@@ -241,6 +258,7 @@ TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
     send_signal(s, w.signal);
   }
   const PtyExit e = wait_exit(s);
+  if (bank_writer >= 0) close(bank_writer);
   ASSERT_TRUE(e.ended) << screen_text(s);
   EXPECT_EQ(e.exit_status, w.status);
 

@@ -491,7 +491,21 @@ struct TerminalGoesAway : Signals, ::testing::WithParamInterface<ClosedTerminal>
 
 TEST_P(TerminalGoesAway, EndsPromptlyWithoutSpinning) {
   const ClosedTerminal& c = GetParam();
-  write_file_bytes(dir / "bank.txt", make_bank_of(c.mid_indexing ? 150000 : 3).text);
+  // In the middle of indexing, the bank comes through a FIFO held open with only its first
+  // lines written, so the run is still indexing when the terminal goes, however fast it is.
+  int bank_writer = -1;
+  if (c.mid_indexing) {
+    const std::filesystem::path bank_path = dir / "bank.txt";
+    ASSERT_EQ(mkfifo(bank_path.c_str(), 0600), 0);
+    bank_writer = open(bank_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(bank_writer, 0);
+    const std::string text = make_bank_of(5000).text;
+    const std::string first_lines = text.substr(0, text.rfind("\r\n", 60000) + 2);
+    ASSERT_EQ(write(bank_writer, first_lines.data(), first_lines.size()),
+              static_cast<ssize_t>(first_lines.size()));
+  } else {
+    write_file_bytes(dir / "bank.txt", make_bank_of(3).text);
+  }
   start(c.under_job_shell);
   if (c.mid_indexing) {
     answer(3, 27, "bank.txt");
@@ -510,6 +524,7 @@ TEST_P(TerminalGoesAway, EndsPromptlyWithoutSpinning) {
     ended = wait4(s.pid, &status, WNOHANG, &usage);
     if (ended == 0) usleep(5000);
   }
+  if (bank_writer >= 0) close(bank_writer);
   ASSERT_EQ(ended, s.pid) << "still running 5 s after the terminal closed";
   s.pid = -1;
   ASSERT_TRUE(WIFEXITED(status));
