@@ -1,16 +1,15 @@
 // How the program ends in a real terminal: by the break key or a terminating signal, in
 // the error trap, and after a whole run; and that the terminal is given back as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/held_fifo.h"
 #include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
@@ -197,16 +196,9 @@ TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
   // While indexing, the bank comes through a FIFO that the test holds open with only its
   // first lines written, so the run is still indexing when it is ended, however fast the
   // machine or slow the test: it has taken those lines and waits for more.
-  int bank_writer = -1;
+  std::optional<HeldFifo> held_bank;
   if (w.point == EndingPoint::indexing) {
-    ASSERT_EQ(mkfifo((dir / "bank.txt").c_str(), 0600), 0);
-    bank_writer = open((dir / "bank.txt").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(bank_writer, 0);
-    // Whole questions, within what a pipe holds unread.
-    const std::string first_lines = one_line_bank(2000);
-    ASSERT_LT(first_lines.size(), 60000u);
-    ASSERT_EQ(write(bank_writer, first_lines.data(), first_lines.size()),
-              static_cast<ssize_t>(first_lines.size()));
+    held_bank.emplace(dir / "bank.txt", one_line_bank(2000));
   } else {
     write_file_bytes(dir / "bank.txt", one_line_bank(2000));
   }
@@ -258,7 +250,7 @@ TEST_P(CleanLineForTheShell, CursorAtColumnOneBelowTheLowestRowWritten) {
     send_signal(s, w.signal);
   }
   const PtyExit e = wait_exit(s);
-  if (bank_writer >= 0) close(bank_writer);
+  held_bank.reset();
   ASSERT_TRUE(e.ended) << screen_text(s);
   EXPECT_EQ(e.exit_status, w.status);
 

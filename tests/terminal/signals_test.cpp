@@ -17,11 +17,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/held_fifo.h"
 #include "support/program_texts.h"
 #include "support/pty_fixture.h"
 #include "support/pty_session.h"
@@ -302,20 +304,14 @@ TEST_P(BreakBySignal, InTheMiddleOfIndexingKeepsWholeRecordsOfTheLinesRead) {
   // written, so the run is still indexing when the break comes, however fast the machine
   // or slow the test: it has taken those lines and waits for more.
   const Bank bank = make_bank_of(5000);  // 20,000 lines
-  const std::filesystem::path bank_path = dir / "bank.txt";
-  ASSERT_EQ(mkfifo(bank_path.c_str(), 0600), 0);
-  const int writer = open(bank_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
   // Whole lines, within what a pipe holds unread.
-  const std::string first_lines = bank.text.substr(0, bank.text.rfind("\r\n", 60000) + 2);
-  ASSERT_EQ(write(writer, first_lines.data(), first_lines.size()),
-            static_cast<ssize_t>(first_lines.size()));
+  HeldFifo held_bank(dir / "bank.txt", bank.text.substr(0, bank.text.rfind("\r\n", 60000) + 2));
   start();
   answer(3, 27, "bank.txt");
   ASSERT_TRUE(wait_until(s, [&] { return number_at(4, 20) >= 1; })) << screen_text(s);
   deliver(GetParam());
   expect_break_end();
-  close(writer);
+  held_bank.close();
   expect_terminal_given_back(s);
   // The last count shown is the last line taken: it and every line before it are in.
   const int lines_read = number_at(4, 20);
@@ -493,16 +489,10 @@ TEST_P(TerminalGoesAway, EndsPromptlyWithoutSpinning) {
   const ClosedTerminal& c = GetParam();
   // In the middle of indexing, the bank comes through a FIFO held open with only its first
   // lines written, so the run is still indexing when the terminal goes, however fast it is.
-  int bank_writer = -1;
+  std::optional<HeldFifo> held_bank;
   if (c.mid_indexing) {
-    const std::filesystem::path bank_path = dir / "bank.txt";
-    ASSERT_EQ(mkfifo(bank_path.c_str(), 0600), 0);
-    bank_writer = open(bank_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(bank_writer, 0);
     const std::string text = make_bank_of(5000).text;
-    const std::string first_lines = text.substr(0, text.rfind("\r\n", 60000) + 2);
-    ASSERT_EQ(write(bank_writer, first_lines.data(), first_lines.size()),
-              static_cast<ssize_t>(first_lines.size()));
+    held_bank.emplace(dir / "bank.txt", text.substr(0, text.rfind("\r\n", 60000) + 2));
   } else {
     write_file_bytes(dir / "bank.txt", make_bank_of(3).text);
   }
@@ -524,7 +514,7 @@ TEST_P(TerminalGoesAway, EndsPromptlyWithoutSpinning) {
     ended = wait4(s.pid, &status, WNOHANG, &usage);
     if (ended == 0) usleep(5000);
   }
-  if (bank_writer >= 0) close(bank_writer);
+  held_bank.reset();
   ASSERT_EQ(ended, s.pid) << "still running 5 s after the terminal closed";
   s.pid = -1;
   ASSERT_TRUE(WIFEXITED(status));
