@@ -4,6 +4,7 @@
 #include "platform/disk_buffers.h"
 #include "platform/job_control.h"
 #include "platform/name_lookup.h"
+#include "platform/planted_links.h"
 #include "platform/run_locks.h"
 #include "platform/signal_flags.h"
 #include "platform/signals.h"
@@ -123,6 +124,35 @@ int open_exactly(const std::string& path, DosAccess access) {
   return fd;
 }
 
+// What open_trusted gives for a name that a planted link leads astray.
+constexpr int planted = -2;
+
+void close_opened(int fd) {
+  forget_slow(fd);
+  ::close(fd);
+}
+
+// Opens `path` as open_exactly does, unless a link on its way is another user's in a
+// shared folder (platform/planted_links.h): then nothing is opened and the result is
+// `planted`. The file opened must be the one the walk of its links found, so a link put
+// under the name between the walk and the open is no way round it.
+int open_trusted(const std::string& path, DosAccess access) {
+  LinkWalk walk = walk_links(path);
+  if (walk.planted) return planted;
+  const int fd = open_exactly(path, access);
+  if (fd < 0) return fd;
+  // A file that appeared since the walk is walked to again. A path the walk cannot end
+  // (a link of the system's own, such as /dev/stdin on a pipe) has nothing to compare.
+  if (!walk.found) walk = walk_links(path);
+  struct stat st {};
+  if (walk.planted || (walk.found && (::fstat(fd, &st) != 0 || st.st_dev != walk.device ||
+                                      st.st_ino != walk.inode))) {
+    close_opened(fd);
+    return planted;
+  }
+  return fd;
+}
+
 // A handle just opened: buffered when it may write; a read-only one first sees what the
 // buffers hold for its file.
 int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
@@ -159,13 +189,35 @@ int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, Do
   }
   if (holds_nul(name)) return fail(dos_file_not_found);
   const std::string exact(name);
-  int fd = open_exactly(exact, access);
+  int fd = open_trusted(exact, access);
   if (fd >= 0) return take_handle(fd, name, access, buffering);
+  if (fd == planted) return fail(dos_sharing_violation);
   if (errno != ENOENT || match == DosNameMatch::exact) return fail_on_name(errno, name);
   const auto resolved = resolve_ignoring_case(name, false);
   if (!resolved) return fail_on_name(ENOENT, name);
-  fd = open_exactly(*resolved, access);
+  fd = open_trusted(*resolved, access);
+  if (fd == planted) return fail(dos_sharing_violation);
   if (fd < 0) return fail_on_name(errno, name);
+  return take_handle(fd, name, access, buffering);
+}
+
+int dos_open_arrived(std::string_view name, DosAccess access, DosBuffering buffering) {
+  if (holds_nul(name)) return fail(dos_file_not_found);
+  int fd;
+  do {
+    before_blocking();
+    fd = ::open(std::string(name).c_str(),
+                open_flags(access) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  // ELOOP: a link; ENXIO: a FIFO that nobody reads.
+  if (fd < 0 && (errno == ELOOP || errno == ENXIO)) return fail(dos_sharing_violation);
+  if (fd < 0) return fail_on_name(errno, name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return fail(dos_sharing_violation);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return take_handle(fd, name, access, buffering);
 }
 

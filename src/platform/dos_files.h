@@ -39,7 +39,9 @@ void set_before_blocking(void (*hook)());
 enum class DosBuffering : uint8_t { until_close, kept };
 
 // Opens an existing file (function 3Dh); returns the handle. A directory is refused
-// with "access denied".
+// with "access denied"; a name that reaches its file through a link that another user
+// planted in a shared folder (platform/planted_links.h), with "sharing violation", before
+// the file is opened.
 int dos_open(std::string_view name, DosAccess access,
              DosBuffering buffering = DosBuffering::until_close,
              DosNameMatch match = DosNameMatch::any_case);
@@ -53,6 +55,13 @@ int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::unt
 // Creates a new empty file under the name as given and opens it read/write; fails with
 // "file exists" (DOS code 80) when a file of that name is there, which it leaves alone.
 int dos_create_new(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
+
+// Opens the file that appeared under `name` (its exact spelling) while this run was
+// creating it there: never through a link, and only an ordinary file of the user's own,
+// else "sharing violation". Another user's file or link that raced the create is not taken
+// for the one the user asked for.
+int dos_open_arrived(std::string_view name, DosAccess access,
+                     DosBuffering buffering = DosBuffering::until_close);
 
 // The run's own files (the work files), which only this run may have made or changed.
 // Creates `name` as a new file of the run's own, opened read/write: exclusively and never

@@ -1,6 +1,7 @@
 #include "platform/name_lookup.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos_errors.h"
 
@@ -55,6 +56,13 @@ std::optional<std::string> resolve_ignoring_case(std::string_view name, bool ord
     return same_ignoring_case(entry, own) &&
            (!ordinary_files_only || is_ordinary_file(std::string(directory) + std::string(entry)));
   });
+  // In a folder others may write, another user's file under the name in another case
+  // would be taken for the one the user meant: only the user's own entry is.
+  if (matches && matches->size() == 1) {
+    struct stat st {};
+    const std::string found = std::string(directory) + matches->front();
+    if (::lstat(found.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return std::nullopt;
+  }
   if (!matches || matches->size() != 1) return std::nullopt;
   return std::string(directory) + matches->front();
 }

@@ -1,7 +1,7 @@
 // How a name finds its file: by its exact spelling first and, if there is no such file,
 // by a case-insensitive match of its last component within its directory, which must be
-// unique; so names typed in any case find the files that DOS would have found. Names use
-// "/" between directories.
+// unique and the user's own; so names typed in any case find the files that DOS would
+// have found, and never a file another user put there. Names use "/" between directories.
 #pragma once
 
 #include <dirent.h>
@@ -60,7 +60,8 @@ std::optional<std::vector<std::string>> list_directory(std::string_view director
 }
 
 // The existing spelling of `name` when its last component matches exactly one entry of
-// its directory regardless of case.
+// its directory regardless of case, and that entry belongs to the user running the
+// program: another user's file in another case is no match.
 std::optional<std::string> resolve_ignoring_case(std::string_view name, bool ordinary_files_only);
 
 }  // namespace vornex

@@ -74,13 +74,14 @@ void open_append(int16_t file_number, std::string_view name) {
   if (file.handle < 0) {
     file.handle = dos_open(name, DosAccess::read_write, kept);
     // A missing file is created as a new one: a file of that name that another program
-    // created in the meantime is opened as it is, never emptied.
+    // created in the meantime is opened as it is, never emptied, and only if it is an
+    // ordinary file of the user's own, never through a link.
     for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
          ++tries) {
       file.handle = dos_create_new(name, kept);
       created = file.handle >= 0;
       if (file.handle < 0 && dos_last_error() == dos_file_exists) {
-        file.handle = dos_open(name, DosAccess::read_write, kept);
+        file.handle = dos_open_arrived(name, DosAccess::read_write, kept);
       }
     }
     if (file.handle < 0) raise_dos_error();

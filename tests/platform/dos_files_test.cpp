@@ -46,6 +46,30 @@ class DosFilesTest : public ::testing::Test {
   std::vector<int> handles;
 };
 
+// What appeared under a name while the run was creating it there is taken only as an
+// ordinary file of the user's own, never through a link.
+TEST_F(DosFilesTest, OpenArrivedTakesOnlyTheUsersOwnOrdinaryFile) {
+  write_file_bytes(path("target"), "the user's other file");
+  std::filesystem::create_symlink(path("target"), path("link"));
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  write_file_bytes(path("own"), "");
+  for (const char* refused : {"link", "fifo"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_EQ(dos_open_arrived(path(refused), DosAccess::read_write), -1);
+    EXPECT_EQ(dos_last_error(), dos_sharing_violation);
+  }
+  EXPECT_GE(keep(dos_open_arrived(path("own"), DosAccess::read_write)), 0);
+  EXPECT_EQ(dos_open_arrived(path("gone"), DosAccess::read_write), -1);
+  EXPECT_EQ(dos_last_error(), dos_file_not_found);
+  if (geteuid() == 0) {
+    write_file_bytes(path("others"), "");
+    ASSERT_EQ(::chown(path("others").c_str(), 4242, 4242), 0);
+    EXPECT_EQ(dos_open_arrived(path("others"), DosAccess::read_write), -1);
+    EXPECT_EQ(dos_last_error(), dos_sharing_violation);
+  }
+  EXPECT_EQ(read_file_bytes(path("target")), "the user's other file");
+}
+
 TEST_F(DosFilesTest, OpenFindsTheExactNameBeforeAnyOtherCase) {
   write_file_bytes(path("bank.txt"), "lower");
   write_file_bytes(path("BANK.TXT"), "upper");
