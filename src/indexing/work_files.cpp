@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -64,9 +65,25 @@ bool is_work_file_name(std::string_view own) {
 
 }  // namespace
 
+namespace {
+
+// The bank this run indexed.
+std::optional<FileIdentity> bank_identity;
+
+}  // namespace
+
 void claim_work_files(int16_t bank_file) {
   claim_current_folder();
   refuse_work_file(bank_file);
+  bank_identity = identity_of(bank_file);
+}
+
+void refuse_output_file(int16_t file_number) {
+  refuse_work_file(file_number);
+  if ((bank_identity && identity_of(file_number) == bank_identity) ||
+      is_standard_output_file(file_number)) {
+    raise_error(error_permission_denied);
+  }
 }
 
 void refuse_work_file(int16_t file_number) {

@@ -40,8 +40,15 @@ IndexRecord decode_index_record(const IndexRecordBytes& bytes);
 // Takes the run's hold on the work files before anything touches them: the lock on the
 // current folder, so that no second run uses the same work files meanwhile (error 70 when
 // another run holds it); then error 70 if the open file `bank_file` is one of the work
-// files, which the run would delete or write into.
+// files, which the run would delete or write into. The bank's identity is noted for
+// refuse_output_file.
 void claim_work_files(int16_t bank_file);
+
+// Error 70 when the open output file `file_number` is a work file (refuse_work_file), the
+// bank the run indexed, or the ordinary file on standard output, where the final screen
+// would land over the papers: whatever name, letter case or link reached it. Nothing has
+// been written to it yet.
+void refuse_output_file(int16_t file_number);
 
 // Error 70 when the open file `file_number` is one of the work files (by device and
 // inode, whatever name found it), or when `name`'s last part is a work file's name, in any

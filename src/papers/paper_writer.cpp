@@ -145,10 +145,11 @@ void write_question(const CountText& position, int32_t question, QuestionProgres
 
 void write_paper(int16_t paper_number, const SelectionTable& table, int32_t questions_per_test,
                  std::string_view output_name) {
-  // The papers never go into a work file, which the normal end deletes.
+  // The papers never go into a work file, which the normal end deletes, nor into the bank
+  // or the file the final screen goes to.
   if (paper_number == 1) refuse_work_file_name(output_name);
   open_append(output_file_number, output_name);
-  if (paper_number == 1) refuse_work_file(output_file_number);
+  if (paper_number == 1) refuse_output_file(output_file_number);
   locate(8, 1);
   print_text("Generating Test Paper No. :");
   print_integer(paper_number);

@@ -624,6 +624,14 @@ bool dos_same_file(int handle, std::string_view name) {
          open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
+bool dos_is_standard_output_file(int handle) {
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  return dos_file_identity(handle, device, inode) && device == out.st_dev && inode == out.st_ino;
+}
+
 bool dos_delete(std::string_view name, DosNameMatch match) {
   if (holds_nul(name)) {
     fail(dos_file_not_found);

@@ -144,6 +144,10 @@ void dos_expect_copy_of(int handle);
 // (the same device and inode, so also through links); false when there is no such file.
 bool dos_same_file(int handle, std::string_view name);
 
+// Whether standard output is an ordinary file and `handle` is open on that very file (the
+// same device and inode), however each was named.
+bool dos_is_standard_output_file(int handle);
+
 // Deletes one file (function 41h). A file with no write permission at all is
 // read-only and is refused with "access denied".
 bool dos_delete(std::string_view name, DosNameMatch match = DosNameMatch::any_case);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "services/append_files.h"
@@ -39,6 +40,21 @@ void close_run_files();
 // Whether the open file `file_number` is the file that `name` names now (by its exact
 // spelling): the same file on the same device, under whatever name it was opened.
 bool is_same_file(int16_t file_number, std::string_view name);
+
+// What makes a file the same file whatever name reaches it: its device and inode.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the open file `file_number`, nothing for a named device such as "KYBD:",
+// which has no file; the file's error number when the system cannot tell it.
+std::optional<FileIdentity> identity_of(int16_t file_number);
+
+// Whether standard output is an ordinary file, and the open file `file_number` is that
+// very file: what the program writes there at its end would land in it.
+bool is_standard_output_file(int16_t file_number);
 
 // Takes the run's lock on the current folder, held until the program ends. Error 70 when
 // another run holds it.

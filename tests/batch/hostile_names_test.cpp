@@ -283,21 +283,26 @@ INSTANTIATE_TEST_SUITE_P(Names, LiteralName, ::testing::ValuesIn(literal_name_ca
 TEST_F(HostileNamesTest, TypedNamesStopAt255Characters) {
   // The line editor takes 255 characters; the rest of a 300-character name is not taken,
   // so both names give the file named by the first 255, the longest name a directory holds.
-  const std::string longest(255, 'n');
-  for (const std::string& typed : {longest, longest + std::string(45, 'x')}) {
-    SCOPED_TRACE(typed.size());
+  const std::string longest_bank(255, 'n');
+  const std::string longest_output(255, 'o');
+  const std::string rest(45, 'x');
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
     remove_temp_dir(dir_);
     dir_ = make_temp_dir();
-    write_file_bytes(at(longest), bank);
-    const ProgramResult result = run(typed + "\n1\n1\n" + typed + "\n");
+    write_file_bytes(at(longest_bank), bank);
+    const std::string tail = cut ? rest : "";
+    const ProgramResult result =
+        run(longest_bank + tail + "\n1\n1\n" + longest_output + tail + "\n");
     EXPECT_EQ(result.exit_status, 0) << result.output;
     // The name does not fit behind the closing text: it goes on from column 36 and runs
     // over into the next rows.
     EXPECT_TRUE(result.output.ends_with(
-        "Test papers generated and saved in " + std::string(45, 'n') + "\n" + std::string(80, 'n') +
-        "\n" + std::string(80, 'n') + "\n" + std::string(50, 'n') + "\n\nProgram Ended\n"))
+        "Test papers generated and saved in " + std::string(45, 'o') + "\n" + std::string(80, 'o') +
+        "\n" + std::string(80, 'o') + "\n" + std::string(50, 'o') + "\n\nProgram Ended\n"))
         << result.output;
-    const std::map<std::string, std::string> files = {{longest, bank + paper}};
+    const std::map<std::string, std::string> files = {{longest_bank, bank},
+                                                      {longest_output, paper}};
     EXPECT_EQ(listing(dir_), files);
   }
 }
