@@ -33,7 +33,8 @@ int dos_error_of_errno(int err) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case EBADF:  // a handle opened without the access the call needs
+    case EBADF:   // a handle opened without the access the call needs
+    case ESTALE:  // the file is no longer what the handle found, or another program changed it
       return dos_access_denied;
     case ENOMEM:
       return dos_insufficient_memory;

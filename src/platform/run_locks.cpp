@@ -52,7 +52,9 @@ bool locks_unsupported(int err) {
 
 bool waiting_allowed = false;
 bool wait_said = false;
-bool waited = false;  // the last lock taken was waited for
+bool waited = false;    // the last lock taken was waited for
+bool unlocked = false;  // the last lock "taken" could not be had of any kind
+bool unlocked_output_said = false;
 
 // How often a waiting run tries the lock again; between tries a break request is seen.
 constexpr long retry_interval_ns = 20'000'000;
@@ -96,16 +98,21 @@ bool lock_usable(Lock result) {
   return result == Lock::taken || result == Lock::unsupported;
 }
 
-// Says on standard error, once a run, what the run waits for. A terminal that shows the
-// screen gets the line over the screen's cells, so the next frame repaints them all.
+// A line on standard error. A terminal that shows the screen gets the line over the
+// screen's cells, so the next frame repaints them all.
+void say_on_standard_error(std::string_view line) {
+  write_all(STDERR_FILENO, line);
+  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+}
+
+// Says on standard error, once a run, what the run waits for.
 void say_waiting(std::string_view what) {
   if (wait_said) return;
   wait_said = true;
   std::string line = "vornex: ";
   line += what;
   line += "; waiting for it to end\n";
-  write_all(STDERR_FILENO, line);
-  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+  say_on_standard_error(line);
 }
 
 // Takes the lock on `fd`; one another process holds is waited for when waits are allowed.
@@ -114,6 +121,7 @@ void say_waiting(std::string_view what) {
 bool take_lock(int fd, std::string_view holder) {
   waited = false;
   const Lock first = try_lock(fd);
+  unlocked = first == Lock::unsupported;
   if (lock_usable(first)) return true;
   if (first != Lock::held_elsewhere || !waiting_allowed) return false;
   say_waiting(holder);
@@ -127,6 +135,7 @@ bool take_lock(int fd, std::string_view holder) {
     const Lock next = try_lock(fd);
     if (lock_usable(next)) {
       waited = true;
+      unlocked = next == Lock::unsupported;
       return true;
     }
     if (next != Lock::held_elsewhere) return false;
@@ -181,6 +190,15 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
     ::close(own);
     errno = error;
     return false;
+  }
+  // Nothing then keeps a second run from writing the same file at once: the user is told,
+  // once a run, and the size check before each block still stops a run that meets another's
+  // writes.
+  if (unlocked && !unlocked_output_said) {
+    unlocked_output_said = true;
+    say_on_standard_error(
+        "vornex: the output file cannot be locked here; another run may write it at the same "
+        "time\n");
   }
   HeldLock held;
   held.fd = own;

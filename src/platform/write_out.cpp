@@ -1,9 +1,13 @@
 #include "platform/write_out.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
+#include "platform/terminal_modes.h"
+#include "platform/text_output.h"
 #include "platform/write_behind.h"
 
 namespace vornex {
@@ -20,12 +24,33 @@ void drop_writes_after(Channel& c, uint64_t failed) {
   c.forget_copy();  // the file no longer holds what the dropped writes said
 }
 
+// The papers' file is this run's alone while it writes them, but a program that does not
+// lock it may write it all the same: whatever it appended would be written over, and a
+// cut would leave a hole of zeros before the next block. So before each block goes out,
+// the file's size must still be what this run made it; if not, nothing more is written
+// and the run ends, leaving both its own bytes and the other program's as they are.
+bool changed_by_another_program(const Channel& c) {
+  if (!c.write_behind) return false;
+  struct stat st {};
+  if (::fstat(c.fd, &st) != 0 || st.st_size == c.disk_size) return false;
+  std::string line = "vornex: ";
+  line += c.name;
+  line +=
+      " was changed by another program while the papers were written; stopped without"
+      " writing over it\n";
+  write_all(STDERR_FILENO, line);
+  // A terminal that shows the screen gets the line over the screen's cells.
+  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+  return true;
+}
+
 }  // namespace
 
 bool write_out(Channel& c, std::size_t* done) {
   std::size_t written = 0;
   int error = 0;
-  while (written < c.pending.size()) {
+  if (!c.pending.empty() && changed_by_another_program(c)) error = ESTALE;
+  while (error == 0 && written < c.pending.size()) {
     const ssize_t n = ::pwrite(c.fd, c.pending.data() + written, c.pending.size() - written,
                                static_cast<off_t>(c.pending_start + static_cast<int64_t>(written)));
     if (n > 0) {

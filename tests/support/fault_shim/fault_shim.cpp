@@ -24,7 +24,10 @@
 //                       power cut; extend: VORNEX_FAULT_EXTEND_BY bytes of '#' are added
 //                       to the end of the file VORNEX_FAULT_EXTEND through a handle of
 //                       the shim's own, as another program would, and the file's size
-//                       after it is logged as "extended <size>"; then the call goes on
+//                       after it is logged as "extended <size>"; cut: the file
+//                       VORNEX_FAULT_EXTEND is cut to its first VORNEX_FAULT_CUT_TO bytes,
+//                       as another program emptying or shortening it would, and "cut
+//                       <size>" is logged; then the call goes on
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
 //
@@ -211,6 +214,15 @@ bool act_now() {
   const char* action = setting("VORNEX_FAULT_ACTION");
   if (std::strcmp(action, "kill") == 0) {
     ::raise(SIGKILL);
+    return true;
+  }
+  if (std::strcmp(action, "cut") == 0) {
+    const long to = std::atol(setting("VORNEX_FAULT_CUT_TO"));
+    if (::truncate(setting("VORNEX_FAULT_EXTEND"), to) == 0) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%ld", to);
+      log_line("cut", line, false);
+    }
     return true;
   }
   if (std::strcmp(action, "extend") != 0) return false;
