@@ -277,14 +277,18 @@ bool still_own(const std::string& name, dev_t device, ino_t inode) {
 
 }  // namespace
 
-int dos_create_own(std::string_view name, DosBuffering buffering) {
-  if (holds_nul(name)) return fail(dos_file_not_found);
-  const std::string exact(name);
+namespace {
+
+// One try at creating `name` as a file of the run's own, locked: the descriptor, or -1 with
+// the failure noted. A run that deletes the file as left over in the moment between its
+// create and its lock takes the lock first, or leaves the name naming another file: either
+// way the file is not this run's, a "lock violation".
+int create_own_once(const std::string& name) {
   int fd;
   do {
     before_blocking();
     // Never through a link, and never a file that is there already, whatever made it.
-    fd = ::open(exact.c_str(),
+    fd = ::open(name.c_str(),
                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && errno == EEXIST) return not_own();
@@ -296,7 +300,44 @@ int dos_create_own(std::string_view name, DosBuffering buffering) {
     ::close(fd);
     return fail(error == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(error));
   }
-  return take_handle(fd, name, DosAccess::read_write, buffering);
+  if (!still_own(name, st.st_dev, st.st_ino)) {
+    forget_own_file(name);
+    ::close(fd);
+    return fail(dos_lock_violation);
+  }
+  return fd;
+}
+
+// After a create that found another run's file under `name`: with waits allowed, waits
+// until that run lets it go (a file left over by a run that ended goes, as the indexer's
+// start deletes it) and says the run may try again. False, with the failure noted, where
+// the run may not wait, at a break, or where something stands under the name that no
+// waiting takes away.
+bool wait_for_name(const std::string& name) {
+  if (!pause_for_another_run()) {
+    if (errno == EINTR) cut_short();
+    return false;
+  }
+  return dos_delete_left_over(name) || dos_last_error() == dos_file_not_found;
+}
+
+}  // namespace
+
+int dos_create_own(std::string_view name, DosBuffering buffering) {
+  if (holds_nul(name)) return fail(dos_file_not_found);
+  const std::string exact(name);
+  for (;;) {
+    const int fd = create_own_once(exact);
+    if (fd >= 0) return take_handle(fd, name, DosAccess::read_write, buffering);
+    const int code = dos_last_error();
+    if (code != dos_sharing_violation && code != dos_lock_violation) return -1;
+    // Another run made the file since this one looked. Without waits the first failure
+    // stands.
+    if (!wait_for_name(exact)) {
+      if (dos_last_error() == dos_file_not_found) fail(code);
+      return -1;
+    }
+  }
 }
 
 int dos_open_own(std::string_view name, DosBuffering buffering) {
@@ -368,6 +409,32 @@ bool dos_delete_own(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// Deletes what dos_delete_left_over found under `name`: an ordinary file or a link.
+bool delete_found(const std::string& name, const struct stat& st) {
+  if (S_ISREG(st.st_mode)) {
+    if (!release_file(st.st_dev, st.st_ino)) {
+      fail(dos_error_of_errno(errno));
+      return false;
+    }
+  } else if (!S_ISLNK(st.st_mode)) {
+    // A FIFO, a device, a socket or a folder under a work file's name is nobody's work
+    // file, and no other run's end will take it away.
+    say_waiting_cannot_help(name);
+    not_own();
+    return false;
+  }
+  // A link goes itself; what it points to is never touched.
+  if (::unlink(name.c_str()) != 0) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool dos_delete_left_over(std::string_view name) {
   if (holds_nul(name)) {
     fail(dos_file_not_found);
@@ -375,6 +442,7 @@ bool dos_delete_left_over(std::string_view name) {
   }
   const std::string exact(name);
   struct stat st {};
+  int claim = -1;  // the left-over file's lock, held while it goes
   for (;;) {
     if (::lstat(exact.c_str(), &st) != 0) {
       fail_on_name(errno, name);
@@ -386,14 +454,19 @@ bool dos_delete_left_over(std::string_view name) {
       return false;
     }
     // A file that another run holds is that run's live work file: waited for under
-    // --wait, and looked at again once free, else refused. One that cannot be opened to
-    // look is not this user's, and the folder decides whether it may go.
-    const int fd = ::open(exact.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // --wait, and looked at again once free, else refused. One that is free is locked
+    // while it goes, so that a run that has just made it, and not yet locked it, finds
+    // it is not its own. One that cannot be opened to look is not this user's, and the
+    // folder decides whether it may go.
+    int fd = ::open(exact.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) {
+      fd = ::open(exact.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
     if (fd < 0) break;
     struct stat opened {};
     const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, st.st_dev, st.st_ino);
-    if (same && !locked_elsewhere(fd)) {
-      ::close(fd);
+    if (same && lock_left_over(fd)) {
+      claim = fd;
       break;
     }
     const bool freed = same && wait_until_unlocked(fd);
@@ -407,22 +480,9 @@ bool dos_delete_left_over(std::string_view name) {
     }
     return false;
   }
-  if (S_ISREG(st.st_mode)) {
-    if (!release_file(st.st_dev, st.st_ino)) {
-      fail(dos_error_of_errno(errno));
-      return false;
-    }
-  } else if (!S_ISLNK(st.st_mode)) {
-    // A FIFO, a device, a socket or a folder under a work file's name is nobody's work file.
-    not_own();
-    return false;
-  }
-  // A link goes itself; what it points to is never touched.
-  if (::unlink(exact.c_str()) != 0) {
-    fail_on_name(errno, name);
-    return false;
-  }
-  return true;
+  const bool deleted = delete_found(exact, st);
+  if (claim >= 0) ::close(claim);
+  return deleted;
 }
 
 bool dos_close(int handle) {

@@ -305,6 +305,50 @@ bool wait_until_unlocked(int fd) {
   return true;
 }
 
+bool lock_left_over(int fd) {
+  switch (try_lock(fd)) {
+    case Lock::taken:
+      return true;
+    case Lock::held_elsewhere:
+      errno = EWOULDBLOCK;
+      return false;
+    case Lock::unsupported:
+      if (!locked_elsewhere(fd)) return true;
+      errno = EWOULDBLOCK;
+      return false;
+    case Lock::failed:
+      break;
+  }
+  return false;
+}
+
+bool pause_for_another_run() {
+  if (!waiting_allowed) {
+    errno = EWOULDBLOCK;
+    return false;
+  }
+  say_waiting("another run is working in this folder");
+  if (break_requested) {
+    errno = EINTR;
+    return false;
+  }
+  const timespec pause{0, retry_interval_ns};
+  ::nanosleep(&pause, nullptr);
+  if (break_requested) {
+    errno = EINTR;
+    return false;
+  }
+  return true;
+}
+
+void say_waiting_cannot_help(std::string_view name) {
+  if (!waiting_allowed) return;
+  std::string line = "vornex: ";
+  line += name;
+  line += " is in the way and is no run's work file; waiting cannot help\n";
+  say_on_standard_error(line);
+}
+
 bool sync_locked_files() {
   for (HeldLock& held : held_files) {
     if (!sync_file(held.fd)) return false;

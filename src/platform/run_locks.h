@@ -61,6 +61,21 @@ bool locked_elsewhere(int fd);
 // with EINTR at a break. Without, false at once with EWOULDBLOCK.
 bool wait_until_unlocked(int fd);
 
+// Takes, on `fd` (a work file left by an earlier run, about to be deleted), the lock its
+// run held, so that no run that has just created a file of that name takes it for its own
+// while it goes: true when taken, which the descriptor's close gives back, or where the
+// file system has no locks and no other process holds one; false with EWOULDBLOCK when
+// another process holds it.
+bool lock_left_over(int fd);
+
+// With waits allowed, says once (as every wait of the run is) that the run waits for
+// another run in the folder and pauses one retry interval: false with EINTR at a break.
+// Without, false at once with EWOULDBLOCK.
+bool pause_for_another_run();
+// Says on standard error, under --wait, that `name` holds something that no waiting for
+// another run will take away.
+void say_waiting_cannot_help(std::string_view name);
+
 // Puts the data of every file locked for appending on stable storage, and the folder
 // entries of those this run created (platform/durability.h).
 bool sync_locked_files();

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -153,6 +156,97 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   expected.insert(expected.end(), then.begin(), then.end());
   EXPECT_EQ(paper_numbers(read_file_bytes(output)), expected);
 }
+
+// What stands under a work file's name and is no run's work file (a FIFO, a folder) is not
+// waited for: no run's end would take it away. The run ends with 70 and says why.
+TEST_F(WaitTest, SomethingInTheWayIsNotWaitedFor) {
+  write_file_bytes(dir_ / "bank.txt", bank_of(2));
+  ASSERT_EQ(::mkfifo((dir_ / "KOVLAB1.DAT").c_str(), 0600), 0);
+  ProgramRun r;
+  r.directory = dir_;
+  r.arguments = {"--wait", "-b", "bank.txt", "-q", "1", "-n", "1", "-o", "out.txt"};
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, 70) << result.output;
+  EXPECT_EQ(result.errors,
+            "vornex: KOVLAB1.DAT is in the way and is no run's work file; waiting cannot help\n");
+}
+
+// Where the folder cannot be locked (a folder of mode 0333 that an ordinary user cannot
+// open to lock, or flock refused as on some network file systems), runs with --wait still
+// take turns: a work file that another run created in the moment between two waits sends a
+// run back to waiting, never to 70. Eight runs started at once, each with its own output.
+struct UnlockableFolderCase {
+  const char* name;
+  bool as_nobody_in_0333;
+  std::vector<std::string> environment;
+};
+
+class UnlockableFolder : public WaitTest,
+                         public ::testing::WithParamInterface<UnlockableFolderCase> {};
+
+TEST_P(UnlockableFolder, EightRunsAtOnceAllEndNormally) {
+  const UnlockableFolderCase& c = GetParam();
+  const fs::path folder = dir_ / "shared";
+  fs::create_directory(folder);
+  write_file_bytes(dir_ / "bank.txt", bank_of(40));
+  ProgramRun how;
+  how.environment = c.environment;
+  std::vector<std::string> program = {VORNEX_BINARY};
+  if (c.as_nobody_in_0333) {
+    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
+    fs::permissions(dir_, fs::perms::all);
+    fs::permissions(dir_ / "bank.txt", fs::perms::all);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec |
+                                fs::perms::group_write | fs::perms::group_exec |
+                                fs::perms::others_write | fs::perms::others_exec);
+    how.program = "/usr/bin/setpriv";
+    program = {"--reuid=65534", "--regid=65534", "--clear-groups", VORNEX_BINARY};
+  }
+  constexpr int runs = 8;
+  constexpr int papers = 20;
+  std::vector<RunningProgram> children(runs);
+  for (int i = 0; i < runs; ++i) {
+    ProgramRun r = how;
+    r.directory = folder;
+    r.arguments = program;
+    if (!c.as_nobody_in_0333) r.arguments.clear();
+    const std::vector<std::string> options = {"--wait",
+                                              "-b",
+                                              "../bank.txt",
+                                              "-q",
+                                              "10",
+                                              "-n",
+                                              std::to_string(papers),
+                                              "-o",
+                                              "out" + std::to_string(i) + ".txt"};
+    r.arguments.insert(r.arguments.end(), options.begin(), options.end());
+    r.timeout_ms = 60'000;
+    start_program(children[i], r);
+  }
+  for (int i = 0; i < runs; ++i) {
+    SCOPED_TRACE(i);
+    const ProgramResult result = finish_program(children[i]);
+    EXPECT_EQ(result.exit_status, 0) << result.errors << result.output;
+    const fs::path out = folder / ("out" + std::to_string(i) + ".txt");
+    ASSERT_TRUE(file_exists(out));
+    EXPECT_EQ(paper_numbers(read_file_bytes(out)), one_to(papers));
+  }
+  EXPECT_FALSE(file_exists(folder / "KOVLAB1.DAT"));
+  EXPECT_FALSE(file_exists(folder / "KOVLAB1.IDX"));
+}
+
+const UnlockableFolderCase unlockable_cases[] = {
+    {"FolderOfMode0333", true, {}},
+    {"FlockRefused",
+     false,
+     {std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+      "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+      "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wait, UnlockableFolder, ::testing::ValuesIn(unlockable_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornex
