@@ -1,9 +1,10 @@
 #include "driver/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
 #include "platform/run_locks.h"
+#include "platform/text_output.h"
 
 namespace vornex {
 
@@ -283,7 +285,7 @@ Reading read_arguments(int argc, char** argv) {
 }
 
 void say(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  write_all(STDERR_FILENO, text);
 }
 
 int usage_error(const Reading& reading) {
@@ -296,12 +298,10 @@ int usage_error(const Reading& reading) {
 // Writes `text` to standard output; a text that cannot be written all is an error of
 // its own, said on standard error.
 int answer(std::string_view text) {
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (written && std::fflush(stdout) == 0) return 0;
+  if (write_all(STDOUT_FILENO, text)) return 0;
   const int err = errno;
-  std::fprintf(stderr, "vornex: cannot write to standard output: %s\n",
-               err != 0 ? std::strerror(err) : "write failed");
+  say("vornex: cannot write to standard output: " +
+      std::string(err != 0 ? std::strerror(err) : "write failed") + "\n");
   return output_failed_exit_status;
 }
 
