@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/out_of_memory.h"
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
@@ -334,6 +335,7 @@ int answer_command_line(int argc, char** argv) {
         answers.output_name) {
       return usage_error(Reading{{}, "--check takes no answers", {}});
     }
+    note_program_started();
     return check_bank(*line.check);
   }
   if (!reading.refusal.empty()) {
