@@ -1,18 +1,21 @@
 #include "driver/command_line.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "driver/out_of_memory.h"
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
 #include "platform/run_locks.h"
+#include "platform/text_output.h"
 
 namespace vornex {
 
@@ -283,7 +286,7 @@ Reading read_arguments(int argc, char** argv) {
 }
 
 void say(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  write_all(STDERR_FILENO, text);
 }
 
 int usage_error(const Reading& reading) {
@@ -296,12 +299,10 @@ int usage_error(const Reading& reading) {
 // Writes `text` to standard output; a text that cannot be written all is an error of
 // its own, said on standard error.
 int answer(std::string_view text) {
-  errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (written && std::fflush(stdout) == 0) return 0;
+  if (write_all(STDOUT_FILENO, text)) return 0;
   const int err = errno;
-  std::fprintf(stderr, "vornex: cannot write to standard output: %s\n",
-               err != 0 ? std::strerror(err) : "write failed");
+  say("vornex: cannot write to standard output: " +
+      std::string(err != 0 ? std::strerror(err) : "write failed") + "\n");
   return output_failed_exit_status;
 }
 
@@ -334,6 +335,7 @@ int answer_command_line(int argc, char** argv) {
         answers.output_name) {
       return usage_error(Reading{{}, "--check takes no answers", {}});
     }
+    note_program_started();
     return check_bank(*line.check);
   }
   if (!reading.refusal.empty()) {

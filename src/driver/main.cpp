@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "driver/command_line.h"
 #include "driver/main_flow.h"
+#include "driver/out_of_memory.h"
 
 namespace {
 
@@ -27,8 +29,14 @@ void open_standard_descriptors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything that may need memory: a throw that finds none ends in std::terminate.
+  vornex::take_over_terminate();
   open_standard_descriptors();
-  const int status = vornex::answer_command_line(argc, argv);
-  if (status >= 0) return status;
+  try {
+    const int status = vornex::answer_command_line(argc, argv);
+    if (status >= 0) return status;
+  } catch (const std::bad_alloc&) {
+    return vornex::report_out_of_memory();
+  }
   return vornex::run_program();
 }

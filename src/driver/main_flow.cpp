@@ -2,17 +2,15 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <exception>
 #include <new>
 
 #include "driver/error_trap.h"
+#include "driver/out_of_memory.h"
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
 #include "platform/colour_choice.h"
 #include "platform/keyboard.h"
 #include "platform/terminal.h"
-#include "platform/terminal_modes.h"
 #include "services/beep.h"
 #include "services/console.h"
 #include "services/files.h"
@@ -21,52 +19,6 @@
 namespace vornex {
 
 namespace {
-
-// The terminal as the user had it, for an end that cannot go through end_program: its
-// modes, the default colours and a visible cursor. Needs no memory.
-void give_terminal_back() {
-  hand_terminal_back();
-  leave_raw_mode();
-}
-
-// Whether the screen and keyboard were had: before, no memory is "Program too big".
-bool started = false;
-
-void write_quietly(int fd, const char* text, std::size_t size) {
-  [[maybe_unused]] const auto written = write(fd, text, size);
-}
-
-// Whether std::terminate came from running out of memory: a throw that found no memory for
-// its exception (no exception in flight then, or the bad_alloc being handled).
-bool out_of_memory_at_terminate() {
-  const std::exception_ptr in_flight = std::current_exception();
-  if (!in_flight) return true;
-  try {
-    std::rethrow_exception(in_flight);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
-
-// Should the run ever reach std::terminate, the user gets the terminal back first. Memory
-// that ran out ends the run as such an end does elsewhere, with one line and no memory
-// needed for it.
-[[noreturn]] void end_on_terminate() {
-  give_terminal_back();
-  if (out_of_memory_at_terminate()) {
-    if (!started) {
-      static constexpr char text[] = "Program too big";
-      write_quietly(STDOUT_FILENO, text, sizeof text - 1);
-      _exit(1);
-    }
-    static constexpr char text[] = "vornex: out of memory (Error 7)\n";
-    write_quietly(STDERR_FILENO, text, sizeof text - 1);
-    _exit(7);
-  }
-  std::abort();
-}
 
 void main_steps() {
   clear_screen();
@@ -94,29 +46,19 @@ void run_main_flow() {
 }
 
 int run_program() {
-  std::set_terminate(end_on_terminate);
   try {
-    try {
-      const ScreenSize size = open_display(colours_from_environment());
-      open_keyboard(STDIN_FILENO, keyboard_is_terminal());
-      open_console(size.rows, size.cols);
-      started = true;
-    } catch (const std::bad_alloc&) {
-      give_terminal_back();
-      static constexpr char text[] = "Program too big";
-      [[maybe_unused]] const auto written = write(STDOUT_FILENO, text, sizeof text - 1);
-      return 1;
-    }
+    const ScreenSize size = open_display(colours_from_environment());
+    open_keyboard(STDIN_FILENO, keyboard_is_terminal());
+    open_console(size.rows, size.cols);
+    note_program_started();
     run_main_flow();
   } catch (const ProgramEnded& end) {
     return end.status;
   } catch (const std::bad_alloc&) {
-    // No memory even for the trap's report or the end: the terminal first, then one line
-    // that needs none.
+    // No memory to start, or even for the trap's report or the end: the terminal first,
+    // then one line that needs none.
     give_terminal_back();
-    static constexpr char text[] = "vornex: out of memory (Error 7)\n";
-    [[maybe_unused]] const auto written = write(STDERR_FILENO, text, sizeof text - 1);
-    return 7;
+    return report_out_of_memory();
   }
 }
 

@@ -1,14 +1,19 @@
-// Text the program writes outside the screen: the lines on standard error and the reports
-// of --check. Nothing can report a failure of these writes any more, so they are made
-// whole where the system allows and are otherwise lost.
+// Text the program writes outside the screen: the lines on standard error, the reports of
+// --check and the answers of --help and --version. Every byte a terminal would act on goes
+// out as an escape (platform/byte_escapes), so that no name or line the text quotes can
+// move the cursor, retitle the window or clear the screen. Nothing can report a failure of
+// the lines on standard error any more, so they are made whole where the system allows and
+// are otherwise lost.
 #pragma once
 
 #include <string_view>
 
 namespace vornex {
 
-// Writes the whole `text` to `fd`, through short writes and interrupted calls; stops at
-// the first write that fails.
-void write_all(int fd, std::string_view text);
+// Writes `text` to `fd` as it is shown, in one write where the system takes it whole,
+// through short writes and interrupted calls; stops at the first write that fails. True
+// when all of it was written; otherwise errno tells why (0 for a write that took nothing).
+// A text with nothing to escape needs no memory.
+bool write_all(int fd, std::string_view text);
 
 }  // namespace vornex

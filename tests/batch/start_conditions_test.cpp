@@ -1,11 +1,12 @@
 // What the program may find when it starts: standard input, output or error closed by the
-// caller, and a memory limit about as small as the program's start-up needs. No file of
-// the run may take the place of a closed standard descriptor, and memory that runs out
-// ends the run with its own status and message, never with an abort.
+// caller, and a memory limit about as small as the program's start-up needs, with or without
+// options. No file of the run may take the place of a closed standard descriptor, and memory
+// that runs out ends the run with its own status and message, never with an abort.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -139,6 +140,79 @@ TEST(MemoryLimit, NeverAborts) {
   }
   remove_temp_dir(dir);
 }
+
+// The program under an address space limit of `kib`, with `arguments`, no input, in `dir`.
+ProgramResult run_with_limit(const fs::path& dir, int kib,
+                             const std::vector<std::string>& arguments) {
+  ProgramRun r;
+  r.program = "/usr/bin/prlimit";
+  r.arguments = {"--as=" + std::to_string(kib * 1024), VORNEX_BINARY};
+  r.arguments.insert(r.arguments.end(), arguments.begin(), arguments.end());
+  r.directory = dir;
+  fs::remove(dir / "KOVLAB1.DAT");
+  fs::remove(dir / "KOVLAB1.IDX");
+  fs::remove(dir / "out.txt");
+  return run_program(r);
+}
+
+struct LimitCase {
+  const char* name;
+  std::vector<std::string> arguments;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MemoryLimitWithOptions : public ::testing::TestWithParam<LimitCase> {};
+
+// From the smallest limit at which the program is loaded at all, 64 limits a page apart and
+// then coarser ones up to where it has all it needs: every end is the program's own, its
+// normal result (0), "Program too big" (1) or error 7, however the command line reads; never
+// a signal. The system's loader may still refuse to start it (127).
+TEST_P(MemoryLimitWithOptions, NeverAborts) {
+  if (sanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs no address space limit";
+  if (VORNEX_EMULATED) GTEST_SKIP() << "the limit would hold the emulator too";
+  const fs::path dir = make_temp_dir();
+  write_file_bytes(dir / "bank.txt", bank);
+  const std::vector<std::string>& arguments = GetParam().arguments;
+  // The smallest limit that the loader takes, by halving the range.
+  int low = 1024;
+  int high = 262144;
+  ASSERT_EQ(run_with_limit(dir, high, arguments).exit_status, 0);
+  while (high - low > 4) {
+    const int middle = (low + high) / 2;
+    (run_with_limit(dir, middle, arguments).exit_status != 127 ? high : low) = middle;
+  }
+  std::vector<int> limits;
+  for (int step = 0; step < 64; ++step) limits.push_back(high + 4 * step);
+  for (int kib = high + 256; kib <= high + 8192; kib += 256) limits.push_back(kib);
+  for (const int kib : limits) {
+    const ProgramResult r = run_with_limit(dir, kib, arguments);
+    ASSERT_EQ(r.signal, 0) << "--as " << kib << " KiB\n" << r.output << r.errors;
+    const int s = r.exit_status;
+    EXPECT_TRUE(s == 0 || s == 1 || s == 7 || s == 127) << "--as " << kib << " KiB: " << s;
+    if (s == 1) {
+      EXPECT_EQ(r.output, "Program too big") << kib;
+    }
+    if (s == 7) {
+      const bool said = r.errors.find("Error 7") != std::string::npos ||
+                        r.output.find("Error No. is: 7") != std::string::npos;
+      EXPECT_TRUE(said) << kib << "\n" << r.output << r.errors;
+    }
+  }
+  remove_temp_dir(dir);
+}
+
+const LimitCase limit_cases[] = {
+    {"Help", {"--help"}},
+    {"Check", {"--check", "bank.txt"}},
+    {"RunWithEveryOption",
+     {"-b", "bank.txt", "-q", "1", "-n", "2", "-o", "out.txt", "--seed", "5", "--wait"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, MemoryLimitWithOptions, ::testing::ValuesIn(limit_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vornex
