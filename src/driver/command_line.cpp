@@ -27,7 +27,8 @@ constexpr std::string_view help_text =
     "Composes test papers from a question bank. The screen is cleared and the\n"
     "program asks, one after the other:\n"
     "  Test Questions file name :   the bank, a plain-text file; a blank line\n"
-    "                               closes a question\n"
+    "                               (empty or spaces only; a tab is text) closes\n"
+    "                               a question\n"
     "  No. of questions per test?   how many questions each paper gets\n"
     "  No. of tests?                how many papers to make\n"
     "  Output File Name:            the file the papers are added to, at its end\n"
@@ -70,11 +71,15 @@ constexpr std::string_view help_text =
     "(53 a file not found, 61 a full disk, 70 a folder or file in use, ...).\n"
     "\n";
 
-// The GNU form: the program's name and version (the project's, given by the build), then
-// the copyright line.
-constexpr std::string_view version_text = "vornex " VORNEX_VERSION_TEXT
-                                          "\n"
-                                          "Copyright (C) 2026 the Vornex developers.\n";
+// The GNU form: the program's name and version (the project's, given by the build), the
+// copyright line, then the licence and its disclaimer as the LICENSE file grants them.
+constexpr std::string_view version_text =
+    "vornex " VORNEX_VERSION_TEXT
+    "\n"
+    "Copyright (C) 2026 The Vornex developers.\n"
+    "License: MIT (Expat) <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view help_end = "\nThe manual page vornex(1) tells more.\n";
 

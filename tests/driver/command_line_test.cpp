@@ -4,7 +4,6 @@
 // error. None of these draws a screen or touches the folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -121,21 +120,31 @@ TEST_F(CommandLineTest, HelpNamesThePromptsKeysWorkFilesBatchUseAndExitStatuses)
   }
 }
 
-// --version in the GNU form: the name and the project's version, then a copyright line.
+// --version in the GNU form: the name and the project's version, the copyright line of
+// the LICENSE file, then the licence that file grants and the disclaimer.
 TEST_F(CommandLineTest, VersionIsTheProjectsInTheGnuForm) {
-  const std::string cmake = read_file_bytes(std::string(VORNEX_SOURCE_DIR) + "/CMakeLists.txt");
+  const std::string source_dir = VORNEX_SOURCE_DIR;
+  const std::string cmake = read_file_bytes(source_dir + "/CMakeLists.txt");
   const std::string marker = "project(vornex VERSION ";
   const auto at = cmake.find(marker);
   ASSERT_NE(at, std::string::npos);
   const std::string project_version =
       cmake.substr(at + marker.size(), cmake.find(' ', at + marker.size()) - at - marker.size());
+  const std::string license = read_file_bytes(source_dir + "/LICENSE");
+  ASSERT_TRUE(license.starts_with("MIT License\n")) << license.substr(0, 80);
+  const std::string holder_marker = "\nCopyright (c) ";
+  const auto holder_at = license.find(holder_marker);
+  ASSERT_NE(holder_at, std::string::npos);
+  const auto holder_from = holder_at + holder_marker.size();
+  const std::string holder =
+      license.substr(holder_from, license.find('\n', holder_from) - holder_from);
   const ProgramResult r = run({"--version"});
   ASSERT_EQ(r.exit_status, 0);
-  const auto line_end = r.output.find('\n');
-  ASSERT_NE(line_end, std::string::npos);
-  EXPECT_EQ(r.output.substr(0, line_end), "vornex " + project_version);
-  EXPECT_TRUE(r.output.substr(line_end + 1).starts_with("Copyright (C) ")) << r.output;
-  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 2) << r.output;
+  EXPECT_EQ(r.output, "vornex " + project_version + "\n" + "Copyright (C) " + holder +
+                          ".\n"
+                          "License: MIT (Expat) <https://opensource.org/license/mit>\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 // Standard output that takes nothing (a full disk): the answer is not silently lost.
