@@ -276,6 +276,13 @@ OpenFile& text_input_file(int16_t file_number) {
 
 }  // namespace
 
+std::string_view unread_bytes(int16_t file_number) {
+  OpenFile& file = text_input_file(file_number);
+  if (peek_byte(file) < 0) return {};
+  return {reinterpret_cast<const char*>(file.buffer.data()) + file.buffer_index,
+          static_cast<std::size_t>(file.buffer_fill - file.buffer_index)};
+}
+
 std::string_view read_line_view(int16_t file_number) {
   return next_line(text_input_file(file_number));
 }
