@@ -77,11 +77,18 @@ void add(int64_t line, std::string message) {
   the_check.findings.push_back({line, std::move(message)});
 }
 
-// What the 80-byte cut does to `text`, line `n`: a line whose first 80 bytes are blank
-// counts as a blank line; a longer one loses what lies past its cut.
+// What a run makes of `text`, line `n`: what the 80-byte cut does to it (a line whose
+// first 80 bytes are blank counts as a blank line; a longer one loses what lies past its
+// cut), what a word processor left in it, and whether it is UTF-8.
 void look_at_line(std::string_view text, bool blank, bool last) {
   const int64_t n = the_check.lines;
-  const std::size_t kept = utf8_cut_length(text, question_line_length);
+  // Most lines are ASCII, which is UTF-8 and cut at any byte: only the others are looked at
+  // character by character.
+  const bool ascii = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool utf8 = ascii || is_utf8(text);
+  const std::size_t kept = ascii ? std::min<std::size_t>(text.size(), question_line_length)
+                                 : utf8_cut_length(text, question_line_length);
   const std::string_view lost = text.substr(kept);
   if (blank && !only_blanks(text)) {
     add(n, std::string("its first ") + std::to_string(question_line_length) +
@@ -94,14 +101,14 @@ void look_at_line(std::string_view text, bool blank, bool last) {
   }
   if (!blank) {
     // What a word processor leaves: white space that shows nothing, control bytes.
-    if (const std::string white = invisible_white_space(text); !white.empty()) {
+    if (const std::string white = invisible_white_space(text, utf8); !white.empty()) {
       add(n, "looks blank but holds " + white + ": it does not close the question");
-    } else if (const auto control = first_control_byte(text.substr(0, kept))) {
+    } else if (const auto control = first_control_byte(text.substr(0, kept), utf8)) {
       add(n, "holds " + control_byte_name(control->byte) + " at column " +
                  std::to_string(control->column) + ": it goes into the papers as it is");
     }
   }
-  if (!is_utf8(text)) {
+  if (!utf8) {
     the_check.not_utf8.push_back(n);
     if (std::any_of(text.begin(), text.end(), [](char c) {
           const auto byte = static_cast<unsigned char>(c);
@@ -109,8 +116,7 @@ void look_at_line(std::string_view text, bool blank, bool last) {
         })) {
       the_check.c1_bytes = true;
     }
-  } else if (std::any_of(text.begin(), text.end(),
-                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+  } else if (!ascii) {
     the_check.holds_utf8 = true;
   }
 }

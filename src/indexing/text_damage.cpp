@@ -129,8 +129,7 @@ bool starts_with_word(std::string_view text, std::string_view lower_word) {
 
 }  // namespace
 
-std::string invisible_white_space(std::string_view line) {
-  const bool utf8 = is_utf8(line);
+std::string invisible_white_space(std::string_view line, bool utf8) {
   std::string first;
   for (std::size_t at = 0; at < line.size();) {
     const auto byte = static_cast<uint8_t>(line[at]);
@@ -157,16 +156,18 @@ std::string invisible_white_space(std::string_view line) {
   return first;
 }
 
-std::optional<ControlByte> first_control_byte(std::string_view text) {
-  const bool utf8 = is_utf8(text);
-  std::size_t column = 0;
-  for (const char c : text) {
+std::optional<ControlByte> first_control_byte(std::string_view text, bool utf8) {
+  const auto at = std::find_if(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<uint8_t>(c);
-    // A UTF-8 character's later bytes take no column of their own.
-    if (!utf8 || (byte & 0xC0) != 0x80) ++column;
-    if ((byte < 0x20 && byte != tab) || byte == delete_byte) return ControlByte{byte, column};
-  }
-  return std::nullopt;
+    return (byte < 0x20 && byte != tab) || byte == delete_byte;
+  });
+  if (at == text.end()) return std::nullopt;
+  // A UTF-8 character's later bytes take no column of their own.
+  const auto column =
+      utf8 ? std::count_if(text.begin(), at + 1,
+                           [](char c) { return (static_cast<uint8_t>(c) & 0xC0) != 0x80; })
+           : at - text.begin() + 1;
+  return ControlByte{static_cast<uint8_t>(*at), static_cast<std::size_t>(column)};
 }
 
 std::string control_byte_name(uint8_t byte) {

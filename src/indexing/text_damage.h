@@ -18,8 +18,8 @@ namespace vornex {
 // the Unicode spaces: the non-breaking space, U+1680, U+2000 to U+200B, U+202F, U+205F,
 // U+3000 and U+FEFF, the byte-order mark within a text; in a line that is not UTF-8 only
 // the byte 0xA0 of these) and something else than blanks. Empty when the line shows
-// anything, or is blanks only.
-std::string invisible_white_space(std::string_view line);
+// anything, or is blanks only. `utf8`: whether the line is UTF-8 (is_utf8).
+std::string invisible_white_space(std::string_view line, bool utf8);
 
 struct ControlByte {
   uint8_t byte;
@@ -28,8 +28,8 @@ struct ControlByte {
 
 // The first control byte of `text` that a text editor shows as no character: 0x00 to
 // 0x1F and 0x7F, but the tab (text), the line ends and the end-of-text mark (which no line
-// holds).
-std::optional<ControlByte> first_control_byte(std::string_view text);
+// holds). `utf8`: whether the text is UTF-8 (is_utf8).
+std::optional<ControlByte> first_control_byte(std::string_view text, bool utf8);
 
 // A control byte as a finding names it: "a form feed (0x0C)".
 std::string control_byte_name(uint8_t byte);
