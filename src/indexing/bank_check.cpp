@@ -132,10 +132,10 @@ void read_bank() {
   while (!at_end(bank_file_number)) {
     int64_t question_lines = 0;
     for (;;) {
-      bool last = false;
-      const std::string_view text = read_line_view(bank_file_number, last);
+      const std::string_view text = read_line_view(bank_file_number);
       ++c.lines;
       const bool blank = is_blank(text_of(to_question_line(text)));
+      const bool last = at_end(bank_file_number);
       look_at_line(text, blank, last);
       if (!blank) {
         if (question_lines == 0) {
