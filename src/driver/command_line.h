@@ -3,11 +3,12 @@
 // without touching the screen; anything else is a usage error.
 #pragma once
 
+#include "platform/text_output.h"
+
 namespace vornex {
 
-// Exit statuses of the command line's own answers.
+// Exit statuses of the command line's own answers (and output_failed_exit_status).
 inline constexpr int usage_exit_status = 2;
-inline constexpr int output_failed_exit_status = 74;
 
 // Answers the command line when it asks for something other than a run. Returns the
 // exit status then, or -1 when the program is to run.

@@ -3,13 +3,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "indexing/file_numbers.h"
+#include "indexing/text_damage.h"
 #include "indexing/work_files.h"
 #include "platform/text_output.h"
 #include "services/blank_text.h"
@@ -40,7 +43,10 @@ struct Check {
   std::vector<Finding> findings;
   std::vector<int64_t> not_utf8;  // lines that are not UTF-8
   bool holds_utf8 = false;        // a line holds UTF-8 characters of several bytes
-  int64_t lines = 0;              // lines read so far
+  bool c1_bytes = false;          // a line that is not UTF-8 holds bytes 0x80 to 0x9F
+  bool utf16 = false;             // the first bytes are UTF-16's
+  NumberedStarts numbered;
+  int64_t lines = 0;  // lines read so far
   int64_t questions = 0;
   int64_t empty_questions = 0;
 };
@@ -71,11 +77,18 @@ void add(int64_t line, std::string message) {
   the_check.findings.push_back({line, std::move(message)});
 }
 
-// What the 80-byte cut does to `text`, line `n`: a line whose first 80 bytes are blank
-// counts as a blank line; a longer one loses what lies past its cut.
+// What a run makes of `text`, line `n`: what the 80-byte cut does to it (a line whose
+// first 80 bytes are blank counts as a blank line; a longer one loses what lies past its
+// cut), what a word processor left in it, and whether it is UTF-8.
 void look_at_line(std::string_view text, bool blank, bool last) {
   const int64_t n = the_check.lines;
-  const std::size_t kept = utf8_cut_length(text, question_line_length);
+  // Most lines are ASCII, which is UTF-8 and cut at any byte: only the others are looked at
+  // character by character.
+  const bool ascii = std::none_of(text.begin(), text.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool utf8 = ascii || is_utf8(text);
+  const std::size_t kept = ascii ? std::min<std::size_t>(text.size(), question_line_length)
+                                 : utf8_cut_length(text, question_line_length);
   const std::string_view lost = text.substr(kept);
   if (blank && !only_blanks(text)) {
     add(n, std::string("its first ") + std::to_string(question_line_length) +
@@ -86,10 +99,24 @@ void look_at_line(std::string_view text, bool blank, bool last) {
     add(n, "line of " + std::to_string(text.size()) + " bytes cut to its first " +
                std::to_string(kept) + "; lost: " + quoted(lost));
   }
-  if (!is_utf8(text)) {
+  if (!blank) {
+    // What a word processor leaves: white space that shows nothing, control bytes.
+    if (const std::string white = invisible_white_space(text, utf8); !white.empty()) {
+      add(n, "looks blank but holds " + white + ": it does not close the question");
+    } else if (const auto control = first_control_byte(text.substr(0, kept), utf8)) {
+      add(n, "holds " + control_byte_name(control->byte) + " at column " +
+                 std::to_string(control->column) + ": it goes into the papers as it is");
+    }
+  }
+  if (!utf8) {
     the_check.not_utf8.push_back(n);
-  } else if (std::any_of(text.begin(), text.end(),
-                         [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    if (std::any_of(text.begin(), text.end(), [](char c) {
+          const auto byte = static_cast<unsigned char>(c);
+          return byte >= 0x80 && byte <= 0x9F;
+        })) {
+      the_check.c1_bytes = true;
+    }
+  } else if (!ascii) {
     the_check.holds_utf8 = true;
   }
 }
@@ -101,6 +128,7 @@ void read_bank() {
   open_text_input(bank_file_number, c.name, bank_buffer_size);
   // A run refuses a bank that is one of its work files, which it would delete.
   refuse_work_file(bank_file_number);
+  c.utf16 = looks_like_utf16(unread_bytes(bank_file_number));
   while (!at_end(bank_file_number)) {
     int64_t question_lines = 0;
     for (;;) {
@@ -109,6 +137,13 @@ void read_bank() {
       const bool blank = is_blank(text_of(to_question_line(text)));
       const bool last = at_end(bank_file_number);
       look_at_line(text, blank, last);
+      if (!blank) {
+        if (question_lines == 0) {
+          note_first_line(c.numbered, text);
+        } else {
+          note_later_line(c.numbered, text, c.lines);
+        }
+      }
       if (last) {
         if (!blank) ++question_lines;
         if (question_lines > 0) ++c.questions;
@@ -127,8 +162,11 @@ void read_bank() {
     }
   }
   if (const int64_t after = bytes_after_end_mark(bank_file_number); after > 0) {
-    add(std::max<int64_t>(c.lines, 1), "the end-of-text byte 0x1A after this line ends the bank; " +
-                                           plural(after, "byte") + " after it are never read");
+    // With no line before it, it is on line 1 of a bank that has no line.
+    add(std::max<int64_t>(c.lines, 1), std::string("the end-of-text byte 0x1A ") +
+                                           (c.lines == 0 ? "at the start" : "after this line") +
+                                           " ends the bank; " + plural(after, "byte") +
+                                           " after it are never read");
   }
   close_file(bank_file_number);
 }
@@ -159,11 +197,21 @@ std::string_view reason_of(int16_t n) {
   }
 }
 
-// The findings so far, in line order, each as FILE:LINE: message.
-std::string findings_text() {
+// The findings, in line order, each as FILE:LINE: message; `whole` when the whole bank
+// was read.
+std::string findings_text(bool whole) {
   Check& c = the_check;
-  if (c.holds_utf8) {
-    for (const int64_t n : c.not_utf8) add(n, "not valid UTF-8, in a bank that otherwise is");
+  if (c.utf16) {
+    // Its lines are bytes of characters cut in two: the one finding says what to do.
+    c.findings = {{1, "the bank is UTF-16; save it as UTF-8 or plain text"}};
+  } else {
+    if (c.holds_utf8) {
+      for (const int64_t n : c.not_utf8) add(n, "not valid UTF-8, in a bank that otherwise is");
+    }
+    for (const int64_t n : unmarked_question_starts(c.numbered)) {
+      add(n, "may start a new question, but no blank line comes before it");
+    }
+    if (whole && c.questions == 0) add(1, "no questions");
   }
   std::stable_sort(c.findings.begin(), c.findings.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -179,6 +227,12 @@ std::string findings_text() {
 int check_bank(std::string_view name) {
   the_check = Check{};
   the_check.name = std::string(name);
+  // A run never opens a blank name: its prompt asks for the bank again.
+  if (is_blank(name)) {
+    write_all(STDERR_FILENO, "vornex: --check '" + the_check.name +
+                                 "': the name is blank; a run would ask for the bank again\n");
+    return error_bad_file_name;
+  }
   int16_t failure = 0;
   // Every error ends the check, fatal or not: the check is its own top.
   try {
@@ -201,12 +255,30 @@ int check_bank(std::string_view name) {
     }
   }
   close_all_files();
-  std::string out = findings_text();
+  const Check& c = the_check;
+  std::string out = findings_text(failure == 0);
+  if (failure == 0) {
+    if (!c.utf16 && !c.holds_utf8 && !c.not_utf8.empty()) {
+      // Bytes above 127 in no UTF-8 character: a text of one byte a character.
+      out += c.name + ": not UTF-8 but single-byte text, like " +
+             (c.c1_bytes ? "Windows-1252" : "Latin-1 or Windows-1252") +
+             "; papers keep its bytes as they are\n";
+    }
+    out += c.name + ": " + plural(c.lines, "line") + ", " + plural(c.questions, "question") + ", " +
+           plural(c.empty_questions, "empty question") + "\n";
+  }
+  // The report is the check's answer: one that cannot be written all is an error of its own.
+  errno = 0;
+  if (!write_all(STDOUT_FILENO, out)) {
+    const int err = errno;
+    write_all(STDERR_FILENO, std::string("vornex: cannot write to standard output: ") +
+                                 (err != 0 ? std::strerror(err) : "write failed") + "\n");
+    return output_failed_exit_status;
+  }
   if (failure != 0) {
-    write_all(STDOUT_FILENO, out);
-    std::string line = "vornex: " + the_check.name;
+    std::string line = "vornex: " + c.name;
     // A line too long is met while the line after the last one read is taken.
-    if (failure == error_line_too_long) line += ":" + std::to_string(the_check.lines + 1);
+    if (failure == error_line_too_long) line += ":" + std::to_string(c.lines + 1);
     line += ": Error " + std::to_string(failure);
     const std::string_view reason = reason_of(failure);
     if (!reason.empty()) line += ": " + std::string(reason);
@@ -214,10 +286,6 @@ int check_bank(std::string_view name) {
     write_all(STDERR_FILENO, line);
     return failure;
   }
-  const Check& c = the_check;
-  out += c.name + ": " + plural(c.lines, "line") + ", " + plural(c.questions, "question") + ", " +
-         plural(c.empty_questions, "empty question") + "\n";
-  write_all(STDOUT_FILENO, out);
   return c.findings.empty() ? check_clean_status : check_findings_status;
 }
 

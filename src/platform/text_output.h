@@ -3,12 +3,17 @@
 // out as an escape (platform/byte_escapes), so that no name or line the text quotes can
 // move the cursor, retitle the window or clear the screen. Nothing can report a failure of
 // the lines on standard error any more, so they are made whole where the system allows and
-// are otherwise lost.
+// are otherwise lost; the answers on standard output are what the user asked for, so one
+// not written ends the program with an error of its own.
 #pragma once
 
 #include <string_view>
 
 namespace vornex {
+
+// The exit status of an answer on standard output that could not be written all (the
+// input/output error of sysexits.h): --help, --version, the report of --check.
+inline constexpr int output_failed_exit_status = 74;
 
 // Writes `text` to `fd` as it is shown, in one write where the system takes it whole,
 // through short writes and interrupted calls; stops at the first write that fails. True

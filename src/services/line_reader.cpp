@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <string>
 
 #if defined(__SSE2__)
@@ -25,8 +26,47 @@ constexpr uint8_t line_feed = 0x0A;
 constexpr std::size_t longest_line = 32750;
 constexpr std::size_t text_read_ahead = 32768;
 
-// Text input: reads the next block into the buffer. False when no byte is left.
-bool refill(OpenFile& file) {
+// The UTF-8 byte-order mark. Editors put it at the start of a text to say it is UTF-8; it
+// is no character of the text, so the bank's first line begins after it.
+constexpr std::array<uint8_t, 3> utf8_mark = {0xEF, 0xBB, 0xBF};
+
+bool starts_with_mark(const OpenFile& file, std::size_t count) {
+  return std::equal(file.buffer.begin(), file.buffer.begin() + static_cast<std::ptrdiff_t>(count),
+                    utf8_mark.begin());
+}
+
+// Text input whose buffer holds the file's first bytes: a UTF-8 mark there is passed over.
+void pass_byte_order_mark(OpenFile& file) {
+  if (file.buffer_fill >= utf8_mark.size() && starts_with_mark(file, utf8_mark.size())) {
+    file.buffer_index = utf8_mark.size();
+  }
+}
+
+bool refill(OpenFile& file);
+
+// Text input whose first block `refill` has just read, holding at least a byte: a UTF-8
+// mark at its start is passed over. It runs once a file, so it is kept out of `refill`,
+// which runs once a block.
+[[gnu::noinline, gnu::cold]] bool pass_mark_of_first_block(OpenFile& file) {
+  // A pipe may hand the mark over in pieces: enough is read to tell.
+  while (file.buffer_fill < utf8_mark.size() && starts_with_mark(file, file.buffer_fill)) {
+    const int64_t more =
+        dos_read(file.handle, std::span(file.buffer).subspan(file.buffer_fill, utf8_mark.size()));
+    if (more < 0) raise_dos_error();
+    if (more == 0) break;
+    file.buffer_fill = static_cast<uint16_t>(file.buffer_fill + more);
+  }
+  pass_byte_order_mark(file);
+  // The block was the mark alone: the text goes on in the next one, if any.
+  return file.buffer_index < file.buffer_fill || refill(file);
+}
+
+// Text input: reads the next block into the buffer. False when no byte is left. Once a
+// block, so out of line: the line reads around its calls stay small.
+[[gnu::noinline]] bool refill(OpenFile& file) {
+  // Nothing taken and nothing before: the block is the file's first (a device's, which
+  // open_text_input does not read).
+  const bool first = file.position == 0 && file.buffer_index == 0;
   // Blocks are read one after the other and wholly used, so the handle stands where the
   // next one begins: no seek is needed.
   file.position += file.buffer_index;
@@ -35,6 +75,7 @@ bool refill(OpenFile& file) {
   const int64_t count = dos_read(file.handle, file.buffer);
   if (count < 0) raise_dos_error();
   file.buffer_fill = static_cast<uint16_t>(count);
+  if (first && count > 0) return pass_mark_of_first_block(file);
   return count > 0;
 }
 
@@ -121,6 +162,8 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
     const int64_t count = dos_read(file.handle, file.buffer);
     if (count < 0) abandon_open_with_dos_error(file);
     file.buffer_fill = static_cast<uint16_t>(count);
+    // A disk file's first read holds all of its first block, so the whole mark if any.
+    pass_byte_order_mark(file);
   }
   finish_open(std::move(file));
 }
@@ -232,6 +275,13 @@ OpenFile& text_input_file(int16_t file_number) {
 }
 
 }  // namespace
+
+std::string_view unread_bytes(int16_t file_number) {
+  OpenFile& file = text_input_file(file_number);
+  if (peek_byte(file) < 0) return {};
+  return {reinterpret_cast<const char*>(file.buffer.data()) + file.buffer_index,
+          static_cast<std::size_t>(file.buffer_fill - file.buffer_index)};
+}
 
 std::string_view read_line_view(int16_t file_number) {
   return next_line(text_input_file(file_number));

@@ -1,5 +1,6 @@
-// Text input: a file read as lines ended by CR, LF or CR LF, up to its end-of-text mark.
-// Part of the file service (services/files.h).
+// Text input: a file read as lines ended by CR, LF or CR LF, up to its end-of-text mark; a
+// UTF-8 byte-order mark at its start is no text. Part of the file service
+// (services/files.h).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@ std::string_view read_line_view(int16_t file_number);
 // The next line, as read_line_view, and whether it is the last: what at_end says right
 // after it, with the view kept as read_line_view keeps it.
 std::string_view read_line_view(int16_t file_number, bool& last);
+
+// The bytes of a text input read ahead and not yet taken as lines, the next block read
+// when none are: a look at how the text is written before its lines are read. The view
+// holds as read_line_view's does.
+std::string_view unread_bytes(int16_t file_number);
 
 // The text input `file_number` is about to be copied into files of about its size (the
 // bank into the work files): a large one lets them reserve disk blocks from their start.

@@ -21,10 +21,11 @@ struct SeededRun {
   std::string papers;
 };
 
-// One run in a fresh folder: 5 questions a paper, 3 papers, with `arguments`.
-SeededRun run_with(std::vector<std::string> arguments) {
+// One run in a fresh folder: 5 questions a paper, 3 papers, with `arguments`, of `bank`
+// (the sample bank when empty).
+SeededRun run_with(std::vector<std::string> arguments, const std::string& bank = "") {
   const fs::path dir = make_temp_dir();
-  write_file_bytes(dir / "bank.txt", read_file_bytes(sample_bank));
+  write_file_bytes(dir / "bank.txt", bank.empty() ? read_file_bytes(sample_bank) : bank);
   ProgramRun run;
   run.arguments = std::move(arguments);
   run.directory = dir;
@@ -79,6 +80,22 @@ TEST(SeededRuns, TheScreenIsTheSameAsWithoutASeed) {
   EXPECT_EQ(seeded.result.output, clock.result.output);
   EXPECT_EQ(seeded.result.errors, "");
   EXPECT_FALSE(seeded.papers.empty());
+}
+
+// A bank saved with a UTF-8 byte-order mark is read as the same bank without it: the same
+// lines on the screen and the same papers, byte for byte; also when its first line is
+// blank, which then closes an empty first question.
+TEST(SeededRuns, AUtf8MarkBeforeTheBankChangesNothing) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string bank = read_file_bytes(sample_bank);
+  for (const std::string& plain : {bank, "\r\n" + bank}) {
+    SCOPED_TRACE(plain.substr(0, 2));
+    const SeededRun without = run_with({"--seed", "672365"}, plain);
+    const SeededRun with = run_with({"--seed", "672365"}, mark + plain);
+    ASSERT_FALSE(without.papers.empty());
+    EXPECT_TRUE(with.papers == without.papers) << "the papers differ";
+    EXPECT_EQ(with.result.output, without.result.output);
+  }
 }
 
 }  // namespace

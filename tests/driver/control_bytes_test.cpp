@@ -82,7 +82,7 @@ const Case cases[] = {
      {"--check", bank_name},
      1,
      bank_name_shown + ":1: line of 95 bytes cut to its first 80; lost: \"" + hostile_shown +
-         "\\x00end\"\n" + bank_name_shown + ": 5 lines,",
+         "\\x00end\"\n" + bank_name_shown + ": not UTF-8 but single-byte text",
      ""},
     {"CheckErrorLine",
      {"--check", "missing" + hostile},

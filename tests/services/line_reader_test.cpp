@@ -1,17 +1,20 @@
 // Text input: lines ended by CR, LF or CR LF, the end-of-text mark, and their errors.
 #include "services/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "services/console.h"
@@ -88,6 +91,34 @@ const LineCase line_cases[] = {
     {"only_a_mark", "\x1A", {}},
     {"empty_lines", "\r\n\r\n", {"", ""}},
     {"tab_and_blanks_kept", "\t a  \r\n", {"\t a  "}},
+    // A UTF-8 byte-order mark at the start is no text; anywhere else, or cut short, it is.
+    {"utf8_mark",
+     "\xEF\xBB\xBF"
+     "A\r\nB",
+     {"A", "B"}},
+    {"utf8_mark_alone", "\xEF\xBB\xBF", {}},
+    {"utf8_mark_then_a_line_end", "\xEF\xBB\xBF\r\nA", {"", "A"}},
+    {"utf8_mark_then_the_end_of_text_mark",
+     "\xEF\xBB\xBF\x1A"
+     "A",
+     {}},
+    {"utf8_mark_on_a_later_line",
+     "A\r\n\xEF\xBB\xBF"
+     "B",
+     {"A",
+      "\xEF\xBB\xBF"
+      "B"}},
+    {"two_utf8_marks",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "A",
+     {"\xEF\xBB\xBF"
+      "A"}},
+    {"part_of_a_utf8_mark",
+     "\xEF\xBB"
+     "A",
+     {"\xEF\xBB"
+      "A"}},
+    {"part_of_a_utf8_mark_alone", "\xEF\xBB", {"\xEF\xBB"}},
     // Control codes that end no line, in the same eight bytes as a line end or not.
     {"control_codes_inside_lines",
      "abc\tdefghijk\x01lmnopqrstu\x1Bv\r\n"
@@ -165,6 +196,30 @@ TEST_F(FilesTest, TextInputFromADeviceStopsAtItsEnd) {
   open_text_input(2, "/dev/null", 128);
   EXPECT_TRUE(at_end(2));
   EXPECT_EQ(raised_by([] { read_line_view(2); }), 62);
+}
+
+// A FIFO's writer that hands the UTF-8 mark over a byte at a time: the reader still finds
+// it and passes over it, however the pieces arrive.
+TEST_F(FilesTest, AUtf8MarkFromAFifoInPiecesIsPassedOver) {
+  const std::string fifo = path("bank.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (const std::string_view piece : {"\xEF", "\xBB",
+                                         "\xBF"
+                                         "A\r\n",
+                                         "B"}) {
+      if (::write(fd, piece.data(), piece.size()) < 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::close(fd);
+  });
+  open_text_input(2, fifo, 128);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 4 && !at_end(2); ++i) lines.emplace_back(read_line_view(2));
+  writer.join();
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", "B"}));
 }
 
 TEST_F(FilesTest, ANeverEndingLineFromADeviceRaises15) {
