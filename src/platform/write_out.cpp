@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/dos_errors.h"
 #include "platform/write_behind.h"
 
 namespace vornex {
@@ -55,6 +56,7 @@ bool write_out(Channel& c, std::size_t* done) {
   c.writes.clear();
   if (error != 0) {
     c.forget_copy();
+    dos_note_failed_write(c.name);
     errno = error;
   }
   return error == 0;
