@@ -128,6 +128,12 @@ bool append_end_is_clean(int16_t file_number) {
   return file.at_clean_end;
 }
 
+int64_t append_position(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
+  return file.position;
+}
+
 void write_text(int16_t file_number, std::string_view text) {
   write_out(file_number, text);
 }
