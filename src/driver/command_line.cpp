@@ -14,6 +14,7 @@
 #include "indexing/bank_check.h"
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
+#include "papers/paper_writer.h"
 #include "platform/run_locks.h"
 #include "platform/text_output.h"
 
@@ -89,6 +90,7 @@ struct CommandLine {
   bool version = false;
   std::optional<std::string> check;  // the bank to check instead of a run
   bool wait = false;                 // wait for another run's locks instead of error 70
+  bool page_break = false;           // a form feed before each paper but the file's first
   std::optional<std::string> seed;   // the tick count to hold the papers' clock at
   GivenAnswers answers;
 };
@@ -162,6 +164,8 @@ constexpr Option options[] = {
      nullptr},
     {"wait", 'w', "", "wait for another run in the folder or on the output file", nullptr,
      &CommandLine::wait},
+    {"page-break", 'p', "", "start each paper on a new page (a form feed before it)", nullptr,
+     &CommandLine::page_break},
     {"seed", 0, "N", "draw the papers as at clock tick N (0 to 1573039)",
      [](CommandLine& c, std::string_view v) {
        c.seed = std::string(v);
@@ -350,6 +354,7 @@ int answer_command_line(int argc, char** argv) {
   given_answers() = line.answers;
   wait_for_locks(line.wait);
   if (line.seed) hold_paper_clock(*seed);
+  start_papers_on_new_pages(line.page_break);
   return -1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/failure_line.h"
 #include "services/console.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
@@ -25,6 +26,13 @@ std::string signed_digits(int64_t n) {
 
 bool goes_to_the_report(int16_t n) {
   return n >= first_fatal_error || installed_trap == nullptr;
+}
+
+// Every end by an error: the screen as the trap or the report left it, and the error's
+// line for whoever reads standard error.
+[[noreturn]] void end_by_error(int16_t n) {
+  const FailureLine line = failure_line(n, error_subject());
+  end_program(n, line.text());
 }
 
 }  // namespace
@@ -49,7 +57,7 @@ void run_under_error_trap(void (*body)()) {
       report_unhandled_error();  // an error inside the trap
     }
     // A trap that comes back has nothing more to do: the program ends all the same.
-    end_program(error_number());
+    end_by_error(error_number());
   } catch (const BreakRequested&) {
     end_by_break();
   }
@@ -62,7 +70,7 @@ void report_unhandled_error() {
   const uint32_t position = raised_error_position();
   if (position != 0) report += " at pgm-ctr:" + signed_digits(position);
   write_characters(report);
-  end_program(n);
+  end_by_error(n);
 }
 
 void error_trap() {
@@ -72,12 +80,12 @@ void error_trap() {
       print_text(text);
       end_line();
     }
-    end_program(n);
+    end_by_error(n);
   }
   print_text(unexpected_error_text);
   print_number(n);
   end_line();
-  end_program(n);
+  end_by_error(n);
 }
 
 }  // namespace vornex

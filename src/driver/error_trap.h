@@ -32,7 +32,8 @@ void run_under_error_trap(void (*body)());
 
 // Writes "Error <n>[ at pgm-ctr: <position>]" on the next screen row, for error_number()
 // and the position where it was raised, and ends the program with the error number as
-// its exit status.
+// its exit status. Every end by an error also tells it in one line on standard error
+// (driver/failure_line.h) where that is not the screen.
 [[noreturn]] void report_unhandled_error();
 
 // The program's trap: writes its texts for error_number() at the cursor and ends the

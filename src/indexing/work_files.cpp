@@ -89,24 +89,24 @@ void refuse_output_file(int16_t file_number) {
 void refuse_work_file(int16_t file_number) {
   if (is_same_file(file_number, work_data_file_name) ||
       is_same_file(file_number, work_index_file_name)) {
-    raise_error(error_permission_denied);
+    raise_file_error(error_permission_denied, name_of_file(file_number));
   }
 }
 
 void refuse_work_file_name(std::string_view name) {
   // Any folder's: another run may be working there, and would delete the file at its end.
-  if (is_work_file_name(own_part(name))) raise_error(error_permission_denied);
+  if (is_work_file_name(own_part(name))) raise_file_error(error_permission_denied, name);
   // A name that finds its file by letter case, or a link, may still end at one.
   std::error_code error;
   if (!holds_nul(name)) {
     const std::filesystem::path target =
         std::filesystem::weakly_canonical(std::string(name), error);
     if (!error && is_work_file_name(target.filename().native())) {
-      raise_error(error_permission_denied);
+      raise_file_error(error_permission_denied, name);
     }
   }
   if (const auto resolved = resolve_ignoring_case(name, false)) {
-    if (is_work_file_name(own_part(*resolved))) raise_error(error_permission_denied);
+    if (is_work_file_name(own_part(*resolved))) raise_file_error(error_permission_denied, name);
   }
 }
 

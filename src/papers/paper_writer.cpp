@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view question_label = "Question No. ";
 
+bool page_per_paper = false;
+
 // The question's label and number on row 8. When the screen is shown only at the end and
 // the label with the number ends before the row's last column (no wrap, no scroll to work
 // out), the screen model gets only the last number shown: before anything else can show
@@ -143,6 +145,10 @@ void write_question(const CountText& position, int32_t question, QuestionProgres
 
 }  // namespace
 
+void start_papers_on_new_pages(bool on) {
+  page_per_paper = on;
+}
+
 void write_paper(int16_t paper_number, const SelectionTable& table, int32_t questions_per_test,
                  std::string_view output_name) {
   // The papers never go into a work file, which the normal end deletes, nor into the bank
@@ -154,6 +160,10 @@ void write_paper(int16_t paper_number, const SelectionTable& table, int32_t ques
   print_text("Generating Test Paper No. :");
   print_integer(paper_number);
   end_line();
+  // A form feed that would start the file would only make an empty first page.
+  if (page_per_paper && append_position(output_file_number) != 0) {
+    write_text(output_file_number, "\f");
+  }
   write_text(output_file_number, "Test Paper No. ");
   write_integer(output_file_number, paper_number);
   end_file_line(output_file_number);

@@ -1,12 +1,14 @@
 #include "platform/dos_errors.h"
 
 #include <cerrno>
+#include <string>
 
 namespace vornex {
 
 namespace {
 
 int last_error = 0;
+std::string failed_write;
 
 }  // namespace
 
@@ -17,6 +19,19 @@ int dos_fail(int dos_code) {
 
 int dos_last_error() {
   return last_error;
+}
+
+void dos_note_failed_write(std::string_view name) {
+  // Taken only when a write has failed; no memory for the name leaves it unknown.
+  try {
+    failed_write.assign(name);
+  } catch (...) {
+    failed_write.clear();
+  }
+}
+
+std::string_view dos_failed_write_name() {
+  return failed_write;
 }
 
 int dos_error_of_errno(int err) {

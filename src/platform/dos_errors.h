@@ -3,6 +3,8 @@
 // program in the codes it was written for.
 #pragma once
 
+#include <string_view>
+
 namespace vornex {
 
 // The DOS extended error codes these calls report.
@@ -32,5 +34,11 @@ int dos_error_of_errno(int err);
 // Records `dos_code` as the code of the last failed call; returns -1, the calls' failure
 // value.
 int dos_fail(int dos_code);
+
+// The name of the file whose gathered writes the disk took last only in part, as it was
+// opened; empty when none did. Noted where the writes go out, which may be in a call on
+// another file or on none.
+void dos_note_failed_write(std::string_view name);
+std::string_view dos_failed_write_name();
 
 }  // namespace vornex

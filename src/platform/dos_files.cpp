@@ -475,6 +475,8 @@ bool dos_delete_left_over(std::string_view name) {
     if (freed) continue;
     if (same && error == EINTR) {
       cut_short();
+    } else if (same) {
+      fail(dos_lock_violation);  // another run's work file
     } else {
       not_own();
     }

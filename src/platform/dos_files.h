@@ -80,8 +80,9 @@ bool dos_is_own(std::string_view name);
 bool dos_delete_own(std::string_view name);
 // Deletes what an earlier run left under `name` (its exact spelling): an ordinary file
 // that no other run holds locked, or a link itself, never its target. A live run's file
-// (waited for, when the run's locks wait: platform/run_locks.h), or anything else under
-// the name (a FIFO, a device, a folder), gives "sharing violation" and stays.
+// (waited for, when the run's locks wait: platform/run_locks.h) gives "lock violation",
+// anything else under the name (a FIFO, a device, a folder) "sharing violation", and
+// either stays.
 bool dos_delete_left_over(std::string_view name);
 
 bool dos_close(int handle);

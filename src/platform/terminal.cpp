@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -229,6 +230,16 @@ ScreenSize open_display(CellColours colours) {
 
 bool display_is_live() {
   return display().live && display().fd == STDOUT_FILENO;
+}
+
+bool standard_error_shows_screen() {
+  const Display& d = display();
+  if (!d.live) return false;
+  if (d.fd == STDERR_FILENO) return true;
+  struct stat screen {};
+  struct stat errors {};
+  return fstat(d.fd, &screen) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
+         S_ISCHR(errors.st_mode) && screen.st_rdev == errors.st_rdev;
 }
 
 bool keyboard_is_terminal() {

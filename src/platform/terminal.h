@@ -30,6 +30,10 @@ struct ScreenSize {
 ScreenSize open_display(CellColours colours);
 // Standard output is the terminal the screen is drawn on.
 bool display_is_live();
+// Whether standard error is the terminal the screen is drawn on: the screen's own
+// descriptor, or the same terminal as standard output in live mode. A line written there
+// would stand in the picture the user reads.
+bool standard_error_shows_screen();
 // Whether standard input is a terminal (keys, raw mode), as open_display found it.
 bool keyboard_is_terminal();
 

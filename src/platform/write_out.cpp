@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/terminal_modes.h"
 #include "platform/text_output.h"
 #include "platform/write_behind.h"
@@ -80,6 +81,7 @@ bool write_out(Channel& c, std::size_t* done) {
   c.writes.clear();
   if (error != 0) {
     c.forget_copy();
+    dos_note_failed_write(c.name);
     errno = error;
   }
   return error == 0;

@@ -23,12 +23,12 @@ constexpr int64_t append_search_span = 256;
 // position.
 void write_out(int16_t file_number, std::string_view text) {
   OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
   if (text.empty()) return;
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   // Append files go to the disk a block at a time.
   const int64_t taken = dos_write_blocks(file.handle, bytes);
-  if (taken < 0) raise_dos_error();
+  if (taken < 0) raise_dos_error(file.name);
   file.position += taken;
   // Text written at the end that holds no mark keeps the end clean.
   if (file.at_clean_end && std::memchr(text.data(), end_of_text, text.size()) != nullptr) {
@@ -37,8 +37,8 @@ void write_out(int16_t file_number, std::string_view text) {
   if (static_cast<std::size_t>(taken) < bytes.size()) {
     // On a disk file the reason counts: 61 for a full disk, a quota or the size limit, a
     // device error by its own number.
-    raise_error(file.kind == FileKind::character_device ? error_device_fault
-                                                        : error_of_last_dos_call());
+    if (file.kind == FileKind::character_device) raise_file_error(error_device_fault, file.name);
+    raise_dos_error(file.name);
   }
 }
 
@@ -62,7 +62,7 @@ void find_append_end(OpenFile& file, Fail fail) {
 
 void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
-  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
+  if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
 
   // The output file is this run's alone while it writes papers, so it keeps its handle
   // and its gathered writes from one open to the next, and its tail is searched in the
@@ -84,7 +84,7 @@ void open_append(int16_t file_number, std::string_view name) {
         file.handle = dos_open_arrived(name, DosAccess::read_write, kept);
       }
     }
-    if (file.handle < 0) raise_dos_error();
+    if (file.handle < 0) raise_dos_error(name);
     note_device_kind(file);
     if (file.kind != FileKind::disk_file) abandon_open(file, error_bad_file_mode);
   }
@@ -96,8 +96,8 @@ void open_append(int16_t file_number, std::string_view name) {
   ino_t inode = 0;
   if (!dos_file_identity(file.handle, device, inode) ||
       !lock_for_appending(file.handle, device, inode, created ? name : std::string_view{})) {
-    const int16_t number = error_of_errno(errno);
-    abandon_open(file, number);
+    const int err = errno;
+    abandon_open(file, error_of_errno(err), dos_code_of_errno(err));
   }
   if (last_lock_waited()) {
     // Another run wrote the file while this one waited for it (--wait): what the disk
@@ -105,9 +105,9 @@ void open_append(int16_t file_number, std::string_view name) {
     // which stays with the lock's own handle.
     dos_close(file.handle);
     file.handle = -1;
-    if (!dos_release_buffers()) raise_dos_error();
+    if (!dos_release_buffers()) raise_write_out_error();
     file.handle = dos_open(name, DosAccess::read_write, kept);
-    if (file.handle < 0) raise_dos_error();
+    if (file.handle < 0) raise_dos_error(name);
   }
   // Its papers are synced before they are called saved.
   dos_write_behind(file.handle);
@@ -118,15 +118,21 @@ void open_append(int16_t file_number, std::string_view name) {
 
 void resume_append(int16_t file_number) {
   OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
   if (file.at_clean_end) return;
-  find_append_end(file, [] { raise_dos_error(); });
+  find_append_end(file, [&] { raise_dos_error(file.name); });
 }
 
 bool append_end_is_clean(int16_t file_number) {
   const OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::append) raise_error(error_bad_file_mode);
+  if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
   return file.at_clean_end;
+}
+
+int64_t append_position(int16_t file_number) {
+  const OpenFile& file = open_file(file_number);
+  if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
+  return file.position;
 }
 
 void write_text(int16_t file_number, std::string_view text) {
@@ -143,7 +149,7 @@ void end_file_line(int16_t file_number) {
 
 void sync_appended_files() {
   // What the disk buffers hold goes out first, as write_out_files does.
-  if (!dos_release_buffers()) raise_dos_error();
+  if (!dos_release_buffers()) raise_write_out_error();
   if (!sync_locked_files()) raise_error(error_of_errno(errno));
 }
 

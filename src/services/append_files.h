@@ -16,6 +16,9 @@ void resume_append(int16_t file_number);
 // bytes: a text holding no mark written there leaves it so, and resume_append then leaves
 // the position where it is.
 bool append_end_is_clean(int16_t file_number);
+// The offset at which an append file's next text goes: 0 when the file is empty up to its
+// end-of-text mark, or holds nothing at all.
+int64_t append_position(int16_t file_number);
 
 void write_text(int16_t file_number, std::string_view text);
 // Writes format_integer(n): every digit of a whole number.

@@ -1,5 +1,6 @@
 #include "services/errors.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/path_parts.h"
@@ -12,6 +13,25 @@ namespace {
 
 int16_t current_error = 0;
 uint32_t noted_position = 0;
+
+// The subject of the error being handled, copied into storage of its own so that noting it
+// needs no memory and outlives the file entry it came from. A name is cut to the 255
+// characters that an open takes of it.
+char subject_name[255];
+std::size_t subject_length = 0;
+int subject_dos_code = 0;
+
+[[noreturn]] void raise_noted(int16_t n, const SourcePosition& where) {
+  if (pending_arithmetic_error != 0) {
+    n = pending_arithmetic_error;
+    pending_arithmetic_error = 0;
+    subject_length = 0;
+    subject_dos_code = 0;
+  }
+  current_error = n;
+  noted_position = program_position_of(where);
+  throw RaisedError{n};
+}
 
 // FNV-1a over the base name, so the number does not depend on where the tree was built.
 uint32_t hash_base_name(std::string_view path) {
@@ -28,13 +48,20 @@ uint32_t program_position_of(const SourcePosition& where) {
 }
 
 void raise_error(int16_t n, SourcePosition where) {
-  if (pending_arithmetic_error != 0) {
-    n = pending_arithmetic_error;
-    pending_arithmetic_error = 0;
-  }
-  current_error = n;
-  noted_position = program_position_of(where);
-  throw RaisedError{n};
+  subject_length = 0;
+  subject_dos_code = 0;
+  raise_noted(n, where);
+}
+
+void raise_file_error(int16_t n, std::string_view name, int dos_code, SourcePosition where) {
+  subject_length = std::min(name.size(), sizeof subject_name);
+  std::copy_n(name.data(), subject_length, subject_name);
+  subject_dos_code = dos_code;
+  raise_noted(n, where);
+}
+
+ErrorSubject error_subject() {
+  return {std::string_view(subject_name, subject_length), subject_dos_code};
 }
 
 int16_t error_number() {
@@ -65,6 +92,8 @@ void reset_error_state() {
   current_error = 0;
   noted_position = 0;
   pending_arithmetic_error = 0;
+  subject_length = 0;
+  subject_dos_code = 0;
 }
 
 }  // namespace vornex

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "services/source_position.h"
 
@@ -26,8 +27,23 @@ struct BreakRequested {};
 extern int16_t pending_arithmetic_error;
 
 // Notes `n` as the error being handled, and the program position of `where`, then throws
-// RaisedError. A pending arithmetic error is raised in its place.
+// RaisedError. A pending arithmetic error is raised in its place. The error concerns no
+// file that is known.
 [[noreturn]] void raise_error(int16_t n, SourcePosition where = SourcePosition::current());
+
+// As raise_error, for an error that concerns the file or folder `name` (as the program
+// named it); `dos_code` is the DOS code of the failed call, 0 when the program refused the
+// file itself. A pending arithmetic error raised in its place concerns no file.
+[[noreturn]] void raise_file_error(int16_t n, std::string_view name, int dos_code = 0,
+                                   SourcePosition where = SourcePosition::current());
+
+// What the error being handled concerns: the file or folder's name (empty when none is
+// known) and the DOS code of the failed call (0: none).
+struct ErrorSubject {
+  std::string_view name;
+  int dos_code = 0;
+};
+ErrorSubject error_subject();
 
 // The number of the error being handled; 0 before the first one and after
 // forget_error_number.

@@ -15,15 +15,22 @@ int16_t error_of_last_dos_call() {
   return dos_last_error() == dos_disk_full ? error_disk_full : map_dos_error(dos_last_error());
 }
 
-[[noreturn]] void raise_dos_error() {
+[[noreturn]] void raise_dos_error(std::string_view name) {
   // A call that a break cut short (a wait on a FIFO, say) ends the run as the break does.
   if (break_requested) throw BreakRequested{};
-  raise_error(error_of_last_dos_call());
+  raise_file_error(error_of_last_dos_call(), name, dos_last_error());
+}
+
+[[noreturn]] void raise_write_out_error() {
+  raise_dos_error(dos_failed_write_name());
+}
+
+int dos_code_of_errno(int err) {
+  return err == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(err);
 }
 
 int16_t error_of_errno(int err) {
-  if (err == EWOULDBLOCK) return map_dos_error(dos_lock_violation);
-  const int code = dos_error_of_errno(err);
+  const int code = dos_code_of_errno(err);
   return code == dos_disk_full ? error_disk_full : map_dos_error(code);
 }
 
@@ -47,25 +54,27 @@ void close_quietly(int handle) {
   if (handle >= 0) dos_close(handle);
 }
 
-[[noreturn]] void abandon_open(const OpenFile& file, int16_t number) {
+[[noreturn]] void abandon_open(const OpenFile& file, int16_t number, int dos_code) {
   close_quietly(file.handle);
-  raise_error(number);
+  raise_file_error(number, file.name, dos_code);
 }
 
 [[noreturn]] void abandon_open_with_dos_error(const OpenFile& file) {
+  const int code = dos_last_error();
   const int16_t number = error_of_last_dos_call();
-  abandon_open(file, number);
+  abandon_open(file, number, code);
 }
 
 OpenFile start_open(int16_t file_number, std::string_view& name, int16_t record_length,
                     FileMode mode) {
   name = name.substr(0, 255);
   const bool wildcard = name.find('*') != name.npos || name.find('?') != name.npos;
-  if (name.empty() || wildcard) raise_error(error_bad_file_name);
+  if (name.empty() || wildcard) raise_file_error(error_bad_file_name, name);
   if (record_length < 1) raise_error(error_argument_out_of_range);
   if (find_file(file_number) != nullptr) raise_error(error_file_already_open);
   OpenFile file;
   file.file_number = file_number;
+  file.name = name;
   file.mode = mode;
   file.record_length = record_length;
   return file;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,8 @@ enum class FileMode : uint8_t { text_input, append, records };
 
 struct OpenFile {
   int16_t file_number = 0;
+  // The name it was opened by: what an error on it concerns.
+  std::string name;
   int handle = -1;
   FileKind kind = FileKind::disk_file;
   FileMode mode = FileMode::records;
@@ -45,9 +48,14 @@ inline constexpr uint8_t end_of_text = 0x1A;
 // The error number of the last failed DOS-style call. Writes that the disk buffers could
 // not put on a full disk are a partial write, reported where it comes to light.
 int16_t error_of_last_dos_call();
-[[noreturn]] void raise_dos_error();
-// The error number of a failed POSIX call of the run's locks and syncs: 70 when another
-// run holds the lock (a lock violation), else as a file call's failure.
+// Raises the last failed DOS-style call's error, which concerns the file `name`.
+[[noreturn]] void raise_dos_error(std::string_view name);
+// As raise_dos_error, for a call on no file of its own (the disk buffers written out):
+// the error concerns the file whose gathered writes the disk refused, if any.
+[[noreturn]] void raise_write_out_error();
+// The DOS code, and the error number, of a failed POSIX call of the run's locks and syncs:
+// 70 when another run holds the lock (a lock violation), else as a file call's failure.
+int dos_code_of_errno(int err);
 int16_t error_of_errno(int err);
 
 OpenFile* find_file(int16_t file_number);
@@ -55,8 +63,9 @@ OpenFile* find_file(int16_t file_number);
 OpenFile& open_file(int16_t file_number);
 
 void close_quietly(int handle);
-// Closes the handle that a failing open got and raises `number`.
-[[noreturn]] void abandon_open(const OpenFile& file, int16_t number);
+// Closes the handle that a failing open got and raises `number` (of a call that failed
+// with `dos_code`, or 0) for the file.
+[[noreturn]] void abandon_open(const OpenFile& file, int16_t number, int dos_code = 0);
 [[noreturn]] void abandon_open_with_dos_error(const OpenFile& file);
 
 // Steps common to every open: the name, the length and the number are checked and the

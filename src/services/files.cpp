@@ -1,7 +1,9 @@
 #include "services/files.h"
 
 #include <cerrno>
+#include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/dos_files.h"
 #include "platform/run_locks.h"
 #include "services/errors.h"
@@ -13,12 +15,13 @@ void close_file(int16_t file_number) {
   OpenFile* file = find_file(file_number);
   if (file == nullptr) return;
   const int handle = file->handle;
+  const std::string name = std::move(file->name);
   file_table.erase(file_table.begin() + (file - file_table.data()));
-  if (handle >= 0 && !dos_close(handle)) raise_dos_error();
+  if (handle >= 0 && !dos_close(handle)) raise_dos_error(name);
 }
 
 void write_out_files() {
-  if (!dos_release_buffers()) raise_dos_error();
+  if (!dos_release_buffers()) raise_write_out_error();
 }
 
 int16_t close_all_files() {
@@ -37,7 +40,13 @@ int16_t close_all_files() {
 
 void close_run_files() {
   const int16_t failure = close_all_files();
-  if (failure != 0) raise_error(failure);
+  // A write the disk refused is the likeliest failure here, and the only one that knows
+  // its file.
+  if (failure != 0) raise_file_error(failure, dos_failed_write_name());
+}
+
+std::string_view name_of_file(int16_t file_number) {
+  return open_file(file_number).name;
 }
 
 bool is_same_file(int16_t file_number, std::string_view name) {
@@ -60,7 +69,10 @@ bool is_standard_output_file(int16_t file_number) {
 }
 
 void claim_current_folder() {
-  if (!lock_current_folder()) raise_error(error_of_errno(errno));
+  if (!lock_current_folder()) {
+    const int err = errno;
+    raise_file_error(error_of_errno(err), ".", dos_code_of_errno(err));
+  }
 }
 
 }  // namespace vornex

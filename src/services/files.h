@@ -37,6 +37,9 @@ int16_t close_all_files();
 // As close_all_files, at the normal end, where a failure is still raised.
 void close_run_files();
 
+// The name the open file `file_number` was opened by.
+std::string_view name_of_file(int16_t file_number);
+
 // Whether the open file `file_number` is the file that `name` names now (by its exact
 // spelling): the same file on the same device, under whatever name it was opened.
 bool is_same_file(int16_t file_number, std::string_view name);

@@ -52,7 +52,7 @@ bool refill(OpenFile& file);
   while (file.buffer_fill < utf8_mark.size() && starts_with_mark(file, file.buffer_fill)) {
     const int64_t more =
         dos_read(file.handle, std::span(file.buffer).subspan(file.buffer_fill, utf8_mark.size()));
-    if (more < 0) raise_dos_error();
+    if (more < 0) raise_dos_error(file.name);
     if (more == 0) break;
     file.buffer_fill = static_cast<uint16_t>(file.buffer_fill + more);
   }
@@ -73,7 +73,7 @@ bool refill(OpenFile& file);
   file.buffer_index = 0;
   file.buffer_fill = 0;
   const int64_t count = dos_read(file.handle, file.buffer);
-  if (count < 0) raise_dos_error();
+  if (count < 0) raise_dos_error(file.name);
   file.buffer_fill = static_cast<uint16_t>(count);
   if (first && count > 0) return pass_mark_of_first_block(file);
   return count > 0;
@@ -148,14 +148,14 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
     finish_open(std::move(file));
     return;
   }
-  if (device.starts_with("COM")) raise_error(error_serial_port_not_supported);
-  if (!device.empty()) raise_error(error_bad_file_mode);
+  if (device.starts_with("COM")) raise_file_error(error_serial_port_not_supported, name);
+  if (!device.empty()) raise_file_error(error_bad_file_mode, name);
 
   // Read ahead in large blocks: the lines come out the same for any block size.
   file.buffer.resize(
       std::max<std::size_t>(static_cast<std::size_t>(file.record_length), text_read_ahead));
   file.handle = dos_open(name, DosAccess::read_only);
-  if (file.handle < 0) raise_dos_error();
+  if (file.handle < 0) raise_dos_error(name);
   note_device_kind(file);
   // A device is read only when a line is asked for; a disk file gets its first block now.
   if (file.kind == FileKind::disk_file) {
@@ -196,7 +196,7 @@ int64_t bytes_after_end_mark(int16_t file_number) {
   if (peek_byte(file) != end_of_text) return 0;
   // The next refill seeks to its own position, so the file's end may be looked up here.
   const int64_t size = dos_seek_end(file.handle);
-  if (size < 0) raise_dos_error();
+  if (size < 0) raise_dos_error(file.name);
   const int64_t after = size - (file.position + file.buffer_index + 1);
   return after > 0 ? after : 0;
 }
@@ -219,7 +219,8 @@ namespace {
     const uint8_t* const end = file.buffer.data() + file.buffer_fill;
     const uint8_t* const stop = next_line_end(begin, end);
     const auto run = static_cast<std::size_t>(stop - begin);
-    if ((carrying ? carried.size() : 0) + run > longest_line) raise_error(error_line_too_long);
+    if ((carrying ? carried.size() : 0) + run > longest_line)
+      raise_file_error(error_line_too_long, file.name);
     const std::string_view bytes(reinterpret_cast<const char*>(begin), run);
     if (carrying) {
       carried.append(bytes);
@@ -239,7 +240,7 @@ namespace {
     if (*stop == carriage_return && peek_byte(file) == line_feed) ++file.buffer_index;
     break;
   }
-  if (!consumed) raise_error(error_input_past_end);
+  if (!consumed) raise_file_error(error_input_past_end, file.name);
   return carrying ? std::string_view(carried) : line;
 }
 
@@ -265,7 +266,7 @@ OpenFile& text_input_file(int16_t file_number) {
     const uint8_t* const stop = next_line_end(begin, end);
     if (stop != end && *stop != end_of_text && stop + 1 != end) {
       const auto run = static_cast<std::size_t>(stop - begin);
-      if (run > longest_line) raise_error(error_line_too_long);
+      if (run > longest_line) raise_file_error(error_line_too_long, file.name);
       file.buffer_index = static_cast<uint16_t>(file.buffer_index + run + 1);
       if (*stop == carriage_return && stop[1] == line_feed) ++file.buffer_index;
       return {reinterpret_cast<const char*>(begin), run};

@@ -21,13 +21,16 @@ void report_on_standard_error(std::string line) {
 
 }  // namespace
 
-void end_program(int status) {
+void end_program(int status, std::string_view failure_line) {
   // The terminal first, so the user has it back whatever the files do. The normal end has
   // written out and closed everything before "Program Ended"; what fails only here can no
   // longer reach the screen, so it goes to standard error and makes the status its error
   // number.
   sync_display(screen().frame);
+  const bool screen_on_errors = standard_error_shows_screen();
   close_display(screen().frame);
+  // The screen said it already where the user reads it; elsewhere the line tells a script.
+  if (!failure_line.empty() && !screen_on_errors) write_all(STDERR_FILENO, failure_line);
   const int16_t lost = close_all_files();
   if (lost != 0 && status == 0) {
     status = lost;

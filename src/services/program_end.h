@@ -2,6 +2,8 @@
 // terminal back and unwinds to main with the exit status.
 #pragma once
 
+#include <string_view>
+
 namespace vornex {
 
 // The program is ending; main returns `status`. Only main catches it.
@@ -18,7 +20,10 @@ inline constexpr int screen_not_written_status = 74;
 // Closes every open file, gives the terminal back and ends with `status`. A status of 0
 // becomes the error number of a file that could not be written out or closed, or, in
 // batch mode, screen_not_written_status when the final screen could not be written; either
-// is also told in one line on standard error.
-[[noreturn]] void end_program(int status);
+// is also told in one line on standard error. `failure_line`, one line with its line end
+// or empty, is written on standard error once the terminal is given back, unless
+// standard error is the terminal the screen is drawn on: a script reads there why the run
+// failed.
+[[noreturn]] void end_program(int status, std::string_view failure_line = {});
 
 }  // namespace vornex

@@ -15,21 +15,23 @@ namespace {
 
 // Records: the cursor set and its byte offset checked; returns the offset.
 int64_t record_offset(OpenFile& file, int64_t record, std::size_t length) {
-  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
-  if (length > static_cast<std::size_t>(file.record_length)) raise_error(error_bad_record_length);
+  if (file.mode != FileMode::records) raise_file_error(error_bad_file_mode, file.name);
+  if (length > static_cast<std::size_t>(file.record_length))
+    raise_file_error(error_bad_record_length, file.name);
   // The cursor takes the number even when it is bad, unless no record number can hold it.
-  if (record > std::numeric_limits<int32_t>::max()) raise_error(error_bad_record_number);
+  if (record > std::numeric_limits<int32_t>::max())
+    raise_file_error(error_bad_record_number, file.name);
   file.position = record;
   const int64_t offset = (record - 1) * file.record_length;
   if (record < 1 || offset > int64_t{std::numeric_limits<uint32_t>::max()})
-    raise_error(error_bad_record_number);
+    raise_file_error(error_bad_record_number, file.name);
   return offset;
 }
 
 void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destination) {
   const int64_t offset = record_offset(file, record, destination.size());
   const int64_t count = dos_read_at(file.handle, offset, destination);
-  if (count < 0) raise_dos_error();
+  if (count < 0) raise_dos_error(file.name);
   const auto got = static_cast<std::size_t>(count);
   // Bytes past the end read as zeros.
   file.short_read = got < destination.size();
@@ -42,7 +44,7 @@ void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destinati
 
 void open_records(int16_t file_number, std::string_view name, int16_t record_length) {
   OpenFile file = start_open(file_number, name, record_length, FileMode::records);
-  if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
+  if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
 
   // Records files are the program's own work files: their handles and gathered writes
   // are kept from one open to the next. Each is created by this run as a new file, under
@@ -50,7 +52,7 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   // names that file: whatever else another program puts there is refused.
   constexpr DosBuffering kept = DosBuffering::kept;
   file.handle = dos_is_own(name) ? dos_open_own(name, kept) : dos_create_own(name, kept);
-  if (file.handle < 0) raise_dos_error();
+  if (file.handle < 0) raise_dos_error(name);
   note_device_kind(file);
   if (dos_seek(file.handle, 0) < 0) abandon_open_with_dos_error(file);
   finish_open(std::move(file));
@@ -64,9 +66,9 @@ int32_t current_record_number(int16_t file_number) {
 
 int32_t whole_records(int16_t file_number) {
   const OpenFile& file = open_file(file_number);
-  if (file.mode != FileMode::records) raise_error(error_bad_file_mode);
+  if (file.mode != FileMode::records) raise_file_error(error_bad_file_mode, file.name);
   const int64_t size = dos_seek_end(file.handle);
-  if (size < 0) raise_dos_error();
+  if (size < 0) raise_dos_error(file.name);
   return static_cast<int32_t>(
       std::min<int64_t>(size / file.record_length, std::numeric_limits<int32_t>::max() - 1));
 }
@@ -94,7 +96,7 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
   while (got < bytes.size()) {
     const int64_t n = got == 0 ? dos_read_at(file.handle, offset, bytes)
                                : dos_read(file.handle, bytes.subspan(got));
-    if (n < 0) raise_dos_error();
+    if (n < 0) raise_dos_error(file.name);
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -108,8 +110,8 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, source.size());
   const int64_t taken = dos_write_at(file.handle, offset, source);
-  if (taken < 0) raise_dos_error();
-  if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
+  if (taken < 0) raise_dos_error(file.name);
+  if (static_cast<std::size_t>(taken) < source.size()) raise_dos_error(file.name);
   file.short_read = false;
 }
 

@@ -245,11 +245,13 @@ TEST_F(LateFailureTest, FileSizeLimitGives61NotASignal) {
 }
 
 // Batch mode's final screen into a standard output that takes nothing (/dev/full): a
-// status that says so and one line on standard error. A run that failed keeps its own.
+// status that says so and one line on standard error. A run that failed keeps its own
+// status, and its own line comes first.
 struct FullOutputCase {
   const char* name;
   std::string keys;
   int expected;
+  std::string failure_line;  // the run's own line on standard error; empty: none
 };
 
 void PrintTo(const FullOutputCase& c, std::ostream* os) {
@@ -267,12 +269,14 @@ TEST_P(FullStandardOutput, EndsWithAStatusAndOneLine) {
   r.input = GetParam().keys;
   const ProgramResult result = run_program(r);
   EXPECT_EQ(result.exit_status, GetParam().expected);
-  EXPECT_EQ(result.errors, "vornex: the final screen could not be written to standard output\n");
+  EXPECT_EQ(result.errors,
+            GetParam().failure_line +
+                "vornex: the final screen could not be written to standard output\n");
 }
 
 const FullOutputCase full_output_cases[] = {
-    {"NormalRun", keys, 74},
-    {"MissingBank", "nothing.txt\n", 53},
+    {"NormalRun", keys, 74, ""},
+    {"MissingBank", "nothing.txt\n", 53, "vornex: error 53: the program cannot find nothing.txt\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, FullStandardOutput, ::testing::ValuesIn(full_output_cases),

@@ -167,8 +167,11 @@ TEST_F(WaitTest, SomethingInTheWayIsNotWaitedFor) {
   r.arguments = {"--wait", "-b", "bank.txt", "-q", "1", "-n", "1", "-o", "out.txt"};
   const ProgramResult result = run_program(r);
   EXPECT_EQ(result.exit_status, 70) << result.output;
-  EXPECT_EQ(result.errors,
-            "vornex: KOVLAB1.DAT is in the way and is no run's work file; waiting cannot help\n");
+  // Then the line that tells a script why the run failed.
+  EXPECT_TRUE(result.errors.starts_with(
+      "vornex: KOVLAB1.DAT is in the way and is no run's work file; waiting cannot help\n"
+      "vornex: error 70: KOVLAB1.DAT "))
+      << result.errors;
 }
 
 // Where the folder cannot be locked (a folder of mode 0333 that an ordinary user cannot

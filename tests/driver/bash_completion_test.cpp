@@ -55,6 +55,7 @@ TEST_F(BashCompletionTest, CompletesOptionsAndFileNames) {
   const std::vector<Case> table = {
       {{"--q"}, "--questions\n"},
       {{"--ch"}, "--check\n"},
+      {{"--pa"}, "--page-break\n--papers\n"},
       {{"--ver"}, "--version\n"},
       {{"-b", "ba"}, "bank two.txt\nbank.txt\n"},
       {{"--bank", "p"}, "papers.txt\n"},
@@ -78,8 +79,8 @@ TEST_F(BashCompletionTest, OffersEveryOptionOfHelp) {
   ProgramRun r;
   r.arguments = {"--help"};
   const std::string help = run_program(r).output;
-  for (const char* option :
-       {"--bank", "--questions", "--papers", "--output", "--check", "--help", "--version"}) {
+  for (const char* option : {"--bank", "--questions", "--papers", "--output", "--page-break",
+                             "--check", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     EXPECT_NE(offered.find(std::string(option) + "\n"), std::string::npos) << option;
   }

@@ -125,6 +125,38 @@ TEST_F(PaperWriterTest, TextsLandOnTheMarksAheadAsIfTheOutputWereReopened) {
   EXPECT_EQ(output_bytes(), expected);
 }
 
+// One page per paper: a form feed before every header but one that starts the file, an
+// end-of-text mark at its very start counting as nothing before it.
+TEST_F(PaperWriterTest, PageBreaksGoBeforeEveryPaperButTheFilesFirst) {
+  struct Case {
+    const char* name;
+    std::string before;  // the output file before; "-" for none
+    int papers;
+    std::string after;
+  };
+  const auto paper = [](int n) {
+    return "Test Paper No. " + format_integer(n) + three_question_paper.substr(18);
+  };
+  const std::vector<Case> cases = {
+      {"NoFileOnePaper", "-", 1, paper(1)},
+      {"EmptyFileThreePapers", "", 3, paper(1) + "\f" + paper(2) + "\f" + paper(3)},
+      {"EarlierPapersOnePaper", "earlier\r\n", 1, "earlier\r\n\f" + paper(1)},
+      {"EarlierPapersThreePapers", "earlier\r\n", 3,
+       "earlier\r\n\f" + paper(1) + "\f" + paper(2) + "\f" + paper(3)},
+      {"OnlyAnEndOfTextMark", "\x1A", 3, paper(1) + "\f" + paper(2) + "\f" + paper(3)},
+      {"AMarkAfterText", "earlier\r\n\x1A", 1, "earlier\r\n\f" + paper(1)},
+  };
+  start_papers_on_new_pages(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("out.txt");
+    if (c.before != "-") write_file_bytes("out.txt", c.before);
+    for (int n = 1; n <= c.papers; ++n) write_paper(static_cast<int16_t>(n), table_, 3, "out.txt");
+    EXPECT_EQ(output_bytes(), c.after);
+  }
+  start_papers_on_new_pages(false);
+}
+
 TEST_F(PaperWriterTest, NegativeCountGivesHeaderAndEmptyLine) {
   write_paper(1, table_, -2, "out.txt");
   EXPECT_EQ(output_bytes(), "Test Paper No.  1 \r\n\r\n");

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/dos_errors.h"
 #include "services/error_numbers.h"
 
@@ -28,6 +31,40 @@ TEST(ErrorsTest, RaiseNotesTheNumberAndItsPlaceAndThrows) {
   }
   EXPECT_EQ(error_number(), 61);
   EXPECT_EQ(raised_error_position(), program_position_of(here));
+}
+
+// What a raised error concerns: the file and the failed call's code, given to the error
+// that is raised with them and to no other.
+TEST(ErrorsTest, AFileErrorNotesItsFileAndAPlainOneNone) {
+  reset_error_state();
+  const auto raised = [](const std::function<void()>& raise) {
+    try {
+      raise();
+    } catch (const RaisedError&) {
+    }
+    return error_subject();
+  };
+  ErrorSubject subject = raised([] { raise_file_error(53, "bank.txt", dos_file_not_found); });
+  EXPECT_EQ(error_number(), 53);
+  EXPECT_EQ(subject.name, "bank.txt");
+  EXPECT_EQ(subject.dos_code, dos_file_not_found);
+
+  subject = raised([] { raise_error(7); });
+  EXPECT_EQ(subject.name, "");
+  EXPECT_EQ(subject.dos_code, 0);
+
+  // A conversion that failed earlier is raised in the file error's place, and is about
+  // no file.
+  pending_arithmetic_error = 6;
+  subject = raised([] { raise_file_error(76, "out/papers.txt", dos_path_not_found); });
+  EXPECT_EQ(error_number(), 6);
+  EXPECT_EQ(subject.name, "");
+
+  // The name is kept as it was given, up to the 255 characters an open takes of it.
+  const std::string long_name(300, 'n');
+  subject = raised([&] { raise_file_error(75, long_name); });
+  EXPECT_EQ(subject.name, long_name.substr(0, 255));
+  EXPECT_EQ(subject.dos_code, 0);
 }
 
 // The codes the platform's file calls report (platform/dos_errors.h), each with the error

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -63,6 +64,42 @@ TEST_F(FilesTest, MissingTextInputRaises53CreatesNothingAndLeavesTheNumberFree) 
   write_file_bytes(path("bank.txt"), "q\r\n");
   open_text_input(2, path("bank.txt"), 128);
   EXPECT_EQ(read_line_view(2), "q");
+}
+
+// A failing call tells which file it failed on: by the name it was opened with, for an
+// open and for any later call on the open file alike.
+TEST_F(FilesTest, AFailingCallNotesItsFile) {
+  std::filesystem::create_directory(dir / "folder");
+  write_file_bytes(path("one.txt"), "only\r\n");
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int16_t error;
+    std::string file;
+  };
+  const std::vector<Case> cases = {
+      {"a missing bank", [&] { open_text_input(2, path("bank.txt"), 128); }, 53, path("bank.txt")},
+      {"a missing folder", [&] { open_append(3, path("no/papers.txt")); }, 76,
+       path("no/papers.txt")},
+      {"a folder as output", [&] { open_append(3, path("folder")); }, 75, path("folder")},
+      {"a wildcard", [&] { open_records(1, "*.DAT", 80); }, 64, "*.DAT"},
+      {"a read past the end",
+       [&] {
+         open_text_input(2, path("one.txt"), 128);
+         read_line_view(2);
+         read_line_view(2);
+       },
+       62, path("one.txt")},
+      {"a work file that is gone", [&] { delete_work_file(path("KOVLAB1.DAT")); }, 53,
+       path("KOVLAB1.DAT")},
+      {"a number not open", [&] { write_text(3, "x"); }, 52, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(raised_by(c.call), c.error);
+    EXPECT_EQ(error_subject().name, c.file);
+    close_all_files();
+  }
 }
 
 TEST_F(FilesTest, MissingDirectoryRaises76ForEveryOpen) {
