@@ -1,6 +1,5 @@
 #include "platform/write_out.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,8 +31,10 @@ void drop_writes_after(Channel& c, uint64_t failed) {
 // and the run ends, leaving both its own bytes and the other program's as they are.
 bool changed_by_another_program(const Channel& c) {
   if (!c.write_behind) return false;
-  struct stat st {};
-  if (::fstat(c.fd, &st) != 0 || st.st_size == c.disk_size) return false;
+  // The size from the end's offset: the cheapest call that tells it, and a channel's own
+  // transfers name their offsets, so moving the descriptor's costs nothing.
+  const off_t size = ::lseek(c.fd, 0, SEEK_END);
+  if (size < 0 || size == c.disk_size) return false;
   std::string line = "vornex: ";
   line += c.name;
   line +=
