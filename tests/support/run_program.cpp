@@ -78,6 +78,7 @@ void start_program(RunningProgram& child, const ProgramRun& run) {
   std::vector<char*> argv = pointers_to(argument_texts);
   std::vector<char*> envp = pointers_to(environment_texts);
   const std::string directory = run.directory.string();
+  const std::vector<int> ignored = run.ignored_signals;
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -92,6 +93,7 @@ void start_program(RunningProgram& child, const ProgramRun& run) {
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     reset_signals_for_program();
+    for (int s : ignored) signal(s, SIG_IGN);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

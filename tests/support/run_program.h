@@ -18,6 +18,9 @@ struct ProgramRun {
   // LINES, COLUMNS and NO_COLOR are never inherited, so the screen size is 25 x 80 unless
   // given here.
   std::vector<std::string> environment;
+  // Signals the child starts with ignored, as `nohup` or a shell leaves them; every other
+  // signal has its default action, whatever the test inherited.
+  std::vector<int> ignored_signals;
   std::string input;        // all of standard input; it is closed after these bytes
   int timeout_ms = 10'000;  // then the child is killed with SIGKILL
 };
