@@ -8,6 +8,14 @@ namespace {
 
 // SIGXCPU, a CPU time limit reached, ends the run as a break too.
 constexpr int break_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU};
+constexpr int job_control_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+
+// Whether a signal found ignored is left so: the ones the standard tools leave ignored for
+// whoever started them. SIGTERM still ends the run, as does SIGXCPU.
+bool keeps_an_ignore(int signal_number) {
+  return signal_number == SIGHUP || signal_number == SIGINT || signal_number == SIGQUIT ||
+         signal_number == SIGTSTP;
+}
 
 void on_break(int) {
   break_requested = 1;
@@ -35,33 +43,57 @@ void set_handler(int signal_number, void (*handler)(int)) {
   sigaction(signal_number, &action, nullptr);
 }
 
+// What a job-control signal had before the program's handler took it, given back at the end.
+struct Replaced {
+  bool taken = false;
+  struct sigaction before {};
+};
+Replaced& replaced(int signal_number) {
+  static Replaced table[NSIG];
+  return table[signal_number];
+}
+
+// Sets `handler` unless the signal was found ignored and that ignore is kept.
+void take_signal(int signal_number, void (*handler)(int)) {
+  struct sigaction found {};
+  sigaction(signal_number, nullptr, &found);
+  if (found.sa_handler == SIG_IGN && keeps_an_ignore(signal_number)) return;
+  if (found.sa_handler != handler) {
+    Replaced& r = replaced(signal_number);
+    r.taken = true;
+    r.before = found;
+  }
+  set_handler(signal_number, handler);
+}
+
 }  // namespace
 
 void install_signal_handlers(bool job_control, bool watch_size) {
-  for (int s : break_signals) set_handler(s, on_break);
+  for (int s : break_signals) take_signal(s, on_break);
   set_handler(SIGPIPE, SIG_IGN);
   // A write past the file size limit then fails, and is reported as a full disk.
   set_handler(SIGXFSZ, SIG_IGN);
   if (job_control) {
-    set_handler(SIGTSTP, on_stop);
-    set_handler(SIGCONT, on_continue);
+    take_signal(SIGTSTP, on_stop);
+    take_signal(SIGCONT, on_continue);
   }
-  if (watch_size) set_handler(SIGWINCH, on_resize);
+  if (watch_size) take_signal(SIGWINCH, on_resize);
 }
 
 void drop_job_control() {
-  set_handler(SIGTSTP, SIG_DFL);
-  set_handler(SIGCONT, SIG_DFL);
-  set_handler(SIGWINCH, SIG_DFL);
+  for (int s : job_control_signals) {
+    Replaced& r = replaced(s);
+    if (!r.taken) continue;
+    sigaction(s, &r.before, nullptr);
+    r.taken = false;
+  }
 }
 
 sigset_t handled_signals() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : break_signals) sigaddset(&set, s);
-  sigaddset(&set, SIGTSTP);
-  sigaddset(&set, SIGCONT);
-  sigaddset(&set, SIGWINCH);
+  for (int s : job_control_signals) sigaddset(&set, s);
   return set;
 }
 

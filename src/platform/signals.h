@@ -10,11 +10,15 @@
 namespace vornex {
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGXCPU set break_requested; SIGPIPE and SIGXFSZ
-// are ignored. With
-// `job_control`, Ctrl+Z stops the program cleanly and SIGCONT brings it back; with
-// `watch_size`, SIGWINCH sets size_changed.
+// are ignored. With `job_control`, Ctrl+Z stops the program cleanly and SIGCONT brings it
+// back; with `watch_size`, SIGWINCH sets size_changed.
+//
+// SIGHUP, SIGINT, SIGQUIT and SIGTSTP that the program was started with ignored stay
+// ignored, as the standard tools leave them: `nohup` ignores SIGHUP, and a shell without job
+// control ignores SIGINT and SIGQUIT in a job it starts in the background. SIGTERM ends the
+// run however it was started.
 void install_signal_handlers(bool job_control, bool watch_size);
-// Gives SIGTSTP, SIGCONT and SIGWINCH back their default actions (at the end).
+// Gives SIGTSTP, SIGCONT and SIGWINCH back what they had before the handlers (at the end).
 void drop_job_control();
 
 // The signals whose handlers set flags (to block around a wait for input).

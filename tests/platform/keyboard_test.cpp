@@ -181,6 +181,9 @@ TEST_F(PipeKeyboard, DiscardDropsKeysAlreadyRead) {
 }
 
 TEST_F(PipeKeyboard, BreakSignalInterruptsTheWait) {
+  // As a shell starts a program in the front: a test started in the background of a shell
+  // without job control finds SIGINT ignored, which the handlers would leave so.
+  signal(SIGINT, SIG_DFL);
   install_signal_handlers(false, false);
   open_keyboard(fds[0], false);
   const pid_t parent = getpid();

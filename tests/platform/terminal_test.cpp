@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "support/child_process.h"
 #include "support/pty_session.h"
 #include "support/screen_emulator.h"
 
@@ -34,9 +35,13 @@ struct PtyChild {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
+    const pid_t test = getpid();
     pid = forkpty(&master, nullptr, nullptr, &ws);
     ASSERT_GE(pid, 0);
-    if (pid == 0) _exit(body());
+    if (pid == 0) {
+      end_with_the_test(test);
+      _exit(body());
+    }
   }
   // Takes output until `holds` is true, the child has closed the terminal, or 5 s passed.
   bool pump_until(const std::function<bool()>& holds) {
@@ -64,8 +69,14 @@ struct PtyChild {
     close(master);
     master = -1;
   }
+  // A test that returned early (a failed assertion) leaves no child: killed at once, with
+  // whatever it started on its terminal, and reaped.
   ~PtyChild() {
-    if (pid > 0) finish();
+    if (pid > 0) {
+      kill_session(pid);
+      waitpid(pid, &status, 0);
+    }
+    if (master >= 0) close(master);
   }
   int exit_code() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 };

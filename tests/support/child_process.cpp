@@ -1,7 +1,14 @@
 #include "support/child_process.h"
 
+#include <dirent.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 extern char** environ;
 
@@ -53,6 +60,49 @@ void reset_signals_for_program() {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+void end_with_the_test(pid_t test) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The test may have ended before the request was made.
+  if (getppid() != test) _exit(125);
+}
+
+namespace {
+
+// The session of process `pid`, from /proc (the field after the process group); -1 when
+// it cannot be read.
+pid_t session_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return -1;
+  // ") state ppid pgrp session"
+  const char* p = stat.c_str() + name_end + 1;
+  char* end = nullptr;
+  for (int field = 0; field < 3; ++field) {
+    while (*p == ' ') ++p;
+    while (*p != ' ' && *p != '\0') ++p;
+  }
+  const long session = std::strtol(p, &end, 10);
+  return end == p ? -1 : static_cast<pid_t>(session);
+}
+
+}  // namespace
+
+void kill_session(pid_t leader) {
+  if (leader <= 0) return;
+  // The leader's process group at once, then whatever moved to another group of the session.
+  kill(-leader, SIGKILL);
+  DIR* processes = opendir("/proc");
+  if (processes == nullptr) return;
+  while (const dirent* entry = readdir(processes)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    if (session_of(static_cast<pid_t>(pid)) == leader) kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+  closedir(processes);
 }
 
 std::vector<char*> pointers_to(std::vector<std::string>& texts) {

@@ -1,6 +1,8 @@
 // What the test helpers that start the program as a child share.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,15 @@ std::vector<std::string> child_environment(const std::vector<std::string>& setti
 // In a child about to exec the program: no signal ignored or blocked, whatever the test
 // inherited, as a shell starts a program.
 void reset_signals_for_program();
+
+// In a child just forked, before it execs: it is killed when `test`, the process that
+// forked it, ends, however that ends (a crash, or ctest's time limit), so it never outlives
+// the test.
+void end_with_the_test(pid_t test);
+
+// Kills every process of the session that `leader` leads (a child started in a session of
+// its own, with whatever it started) with SIGKILL. The leader is left for its parent to reap.
+void kill_session(pid_t leader);
 
 // argv/envp form of `texts`: pointers into them, ended by a null pointer.
 std::vector<char*> pointers_to(std::vector<std::string>& texts);

@@ -3,6 +3,7 @@
 // its bank from one is still indexing when the test ends it, however fast the run is.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -17,6 +18,11 @@ class HeldFifo {
   HeldFifo(const HeldFifo&) = delete;
   HeldFifo& operator=(const HeldFifo&) = delete;
 
+  // Writes more bytes, as fast as the reader takes them (it must be reading: a failure, or
+  // ten seconds in which the reader takes nothing, is thrown).
+  void write(std::string_view bytes);
+  // The bytes written that the reader has not taken yet.
+  std::size_t unread() const;
   // Closes the writing end: the reader then meets the end of the bytes.
   void close();
 

@@ -167,11 +167,13 @@ void start_pty_session(PtySession& s, const PtyStart& start) {
     throw std::runtime_error("openpty failed");
   }
   tcgetattr(slave, &s.modes_at_start);
+  const pid_t test = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     close(s.master);
     if (login_tty(slave) != 0) _exit(125);
+    end_with_the_test(test);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     reset_signals_for_program();
     if (!start.typed_before.empty()) {
@@ -188,9 +190,13 @@ void start_pty_session(PtySession& s, const PtyStart& start) {
   s.pid = pid;
 }
 
+PtySession::~PtySession() {
+  stop_pty_session(*this);
+}
+
 void stop_pty_session(PtySession& s) {
   if (s.pid > 0) {
-    kill(-s.pid, SIGKILL);  // the child leads its own session and process group
+    kill_session(s.pid);  // the child leads its own session
     reap(s, 0);
   }
   if (s.master >= 0) close(s.master);

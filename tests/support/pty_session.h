@@ -58,10 +58,13 @@ struct PtySession {
   PtySession() = default;
   PtySession(const PtySession&) = delete;
   PtySession& operator=(const PtySession&) = delete;
+  // As stop_pty_session: a test that returns early (a failed assertion) leaves no process.
+  ~PtySession();
 };
 
 void start_pty_session(PtySession& s, const PtyStart& start);
-// Kills the child if it still runs, reaps it and frees the emulator. Safe to call twice.
+// Kills the child if it still runs, with every process of its session (the terminal's), reaps
+// it and frees the emulator. Safe to call twice.
 void stop_pty_session(PtySession& s);
 
 // Feeds bytes straight into the emulator, as if the program had written them.

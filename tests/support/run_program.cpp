@@ -25,7 +25,7 @@ void close_fd(int& fd) {
 
 void kill_on_deadline(RunningProgram& child) {
   if (child.pid > 0 && !child.result.timed_out && monotonic_now_ms() >= child.deadline_ms) {
-    kill(-child.pid, SIGKILL);  // its whole process group, so no grandchild keeps the pipes
+    kill_session(child.pid);  // with whatever it started, so no grandchild keeps the pipes
     child.result.timed_out = true;
   }
 }
@@ -78,20 +78,24 @@ void start_program(RunningProgram& child, const ProgramRun& run) {
   std::vector<char*> argv = pointers_to(argument_texts);
   std::vector<char*> envp = pointers_to(environment_texts);
   const std::string directory = run.directory.string();
+  const std::vector<int> ignored = run.ignored_signals;
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe2 failed");
   }
+  const pid_t test = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     setsid();  // no controlling terminal
+    end_with_the_test(test);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
     reset_signals_for_program();
+    for (int s : ignored) signal(s, SIG_IGN);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -162,6 +166,16 @@ ProgramResult finish_program(RunningProgram& child) {
     child.result.signal = WTERMSIG(status);
   }
   return child.result;
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid > 0) {
+    kill_session(pid);
+    waitpid(pid, nullptr, 0);
+  }
+  close_fd(input);
+  close_fd(output);
+  close_fd(errors);
 }
 
 ProgramResult run_program(const ProgramRun& run) {

@@ -18,6 +18,9 @@ struct ProgramRun {
   // LINES, COLUMNS and NO_COLOR are never inherited, so the screen size is 25 x 80 unless
   // given here.
   std::vector<std::string> environment;
+  // Signals the child starts with ignored, as `nohup` or a shell leaves them; every other
+  // signal has its default action, whatever the test inherited.
+  std::vector<int> ignored_signals;
   std::string input;        // all of standard input; it is closed after these bytes
   int timeout_ms = 10'000;  // then the child is killed with SIGKILL
 };
@@ -34,8 +37,15 @@ struct ProgramResult {
 ProgramResult run_program(const ProgramRun& run);
 
 // A child still running, for tests that act on it while it runs. Standard input stays open
-// until close_input or finish_program; `run.input` is written when the child starts.
+// until close_input or finish_program; `run.input` is written when the child starts. A
+// child not finished when this goes (a test that failed an assertion and returned) is killed
+// with everything it started, and reaped.
 struct RunningProgram {
+  RunningProgram() = default;
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+  ~RunningProgram();
+
   pid_t pid = -1;
   int input = -1;   // write end of the child's standard input
   int output = -1;  // read ends
