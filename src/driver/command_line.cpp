@@ -68,8 +68,11 @@ constexpr std::string_view help_text =
     "Exit status: 0 a normal end; 1 no memory at start; 2 a wrong command line;\n"
     "7 no memory during the run; 65 a given answer refused; 74 standard output\n"
     "could not be written; 130 the break key, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU,\n"
-    "or input ended before an answer; any other: the error number shown on the screen\n"
+    "or input ended before an answer (a signal ignored at the start, as under nohup,\n"
+    "stays ignored, but SIGTERM); any other: the error number shown on the screen\n"
     "(53 a file not found, 61 a full disk, 70 a folder or file in use, ...).\n"
+    "A failed run also says why in one line on standard error, unless the screen is\n"
+    "drawn there.\n"
     "\n";
 
 // The GNU form: the program's name and version (the project's, given by the build), the

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 const fs::path source_dir = VORNEX_SOURCE_DIR;
 
-// The README's section from its heading to the next heading of its level.
-std::string session_section() {
+// The README's section `heading` ("## A session") up to the next heading of its level.
+std::string readme_section(const std::string& heading) {
   const std::string readme = read_file_bytes(source_dir / "README.md");
-  const std::size_t start = readme.find("\n## A session\n");
+  const std::size_t start = readme.find("\n" + heading + "\n");
   if (start == std::string::npos) return "";
   const std::size_t end = readme.find("\n## ", start + 1);
   return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
@@ -63,7 +63,7 @@ class ReadmeSession : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = make_temp_dir();
-    section_ = session_section();
+    section_ = readme_section("## A session");
     ASSERT_FALSE(section_.empty()) << "README.md has no section \"## A session\"";
     const std::string bank = read_file_bytes(source_dir / "examples" / "earth-science.txt");
     for (const std::string& line : trimmed_lines(bank)) {
@@ -75,17 +75,17 @@ class ReadmeSession : public ::testing::Test {
   // The four answers of the sentence "Answer `...`, `...`, `...` and `...`".
   std::vector<std::string> answers() const {
     std::smatch m;
-    const std::regex answer_sentence("Answer `([^`]+)`, `([^`]+)`, `([^`]+)`\\s+and\\s+`([^`]+)`");
+    const std::regex answer_sentence(
+        "Answer\\s+`([^`]+)`,\\s+`([^`]+)`,\\s+`([^`]+)`\\s+and\\s+`([^`]+)`");
     if (!std::regex_search(section_, m, answer_sentence)) return {};
     return {m[1], m[2], m[3], m[4]};
   }
 
-  // Runs the session with the README's answers, as from the clone's root.
+  // Runs the session with the README's answers, in a folder that holds a copy of the
+  // sample bank, as the README has the reader make one.
   ProgramResult run_session() const {
     const std::vector<std::string> given = answers();
-    fs::create_directories(dir_ / "examples");
-    fs::copy_file(source_dir / "examples" / "earth-science.txt",
-                  dir_ / "examples" / "earth-science.txt");
+    fs::copy_file(source_dir / "examples" / "earth-science.txt", dir_ / "earth-science.txt");
     ProgramRun r;
     r.directory = dir_;
     for (const std::string& answer : given) r.input += answer + "\n";
@@ -110,7 +110,8 @@ TEST_F(ReadmeSession, EndsOnTheScreenTheReadmeShows) {
 }
 
 TEST_F(ReadmeSession, PapersBeginAsTheReadmeShows) {
-  const std::vector<std::string> shown = trimmed_lines(block_after(section_, "file begins:"));
+  const std::vector<std::string> shown =
+      trimmed_lines(block_after(readme_section("## The papers"), "file begins:"));
   ASSERT_GE(shown.size(), 4u) << "no papers after \"The output file begins:\"";
   const std::vector<std::string> given = answers();
   ASSERT_EQ(given.size(), 4u);
