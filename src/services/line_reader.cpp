@@ -42,12 +42,10 @@ void pass_byte_order_mark(OpenFile& file) {
   }
 }
 
-bool refill(OpenFile& file);
-
-// Text input whose first block `refill` has just read, holding at least a byte: a UTF-8
-// mark at its start is passed over. It runs once a file, so it is kept out of `refill`,
-// which runs once a block.
-[[gnu::noinline, gnu::cold]] bool pass_mark_of_first_block(OpenFile& file) {
+// Text input whose first block has just been read, holding at least a byte: a UTF-8 mark
+// at its start is passed over. It runs once a file, so it is kept out of `refill`, which
+// runs once a block.
+[[gnu::noinline, gnu::cold]] void pass_mark_of_first_block(OpenFile& file) {
   // A pipe may hand the mark over in pieces: enough is read to tell.
   while (file.buffer_fill < utf8_mark.size() && starts_with_mark(file, file.buffer_fill)) {
     const int64_t more =
@@ -57,16 +55,10 @@ bool refill(OpenFile& file);
     file.buffer_fill = static_cast<uint16_t>(file.buffer_fill + more);
   }
   pass_byte_order_mark(file);
-  // The block was the mark alone: the text goes on in the next one, if any.
-  return file.buffer_index < file.buffer_fill || refill(file);
 }
 
-// Text input: reads the next block into the buffer. False when no byte is left. Once a
-// block, so out of line: the line reads around its calls stay small.
-[[gnu::noinline]] bool refill(OpenFile& file) {
-  // Nothing taken and nothing before: the block is the file's first (a device's, which
-  // open_text_input does not read).
-  const bool first = file.position == 0 && file.buffer_index == 0;
+// Text input: reads the block after the one in the buffer. False when no byte is left.
+bool read_next_block(OpenFile& file) {
   // Blocks are read one after the other and wholly used, so the handle stands where the
   // next one begins: no seek is needed.
   file.position += file.buffer_index;
@@ -75,8 +67,20 @@ bool refill(OpenFile& file);
   const int64_t count = dos_read(file.handle, file.buffer);
   if (count < 0) raise_dos_error(file.name);
   file.buffer_fill = static_cast<uint16_t>(count);
-  if (first && count > 0) return pass_mark_of_first_block(file);
   return count > 0;
+}
+
+// Text input: reads the next block into the buffer. False when no byte is left. Once a
+// block, so out of line: the line reads around its calls stay small.
+[[gnu::noinline]] bool refill(OpenFile& file) {
+  // Nothing taken and nothing before: the block is the file's first (a device's, which
+  // open_text_input does not read).
+  const bool first = file.position == 0 && file.buffer_index == 0;
+  if (!read_next_block(file)) return false;
+  if (!first) return true;
+  pass_mark_of_first_block(file);
+  // The block was the mark alone: the text goes on in the next one, if any.
+  return file.buffer_index < file.buffer_fill || read_next_block(file);
 }
 
 // The bytes that end a run of a line's characters: CR, LF and the end-of-text mark.
