@@ -1,14 +1,14 @@
 #include "support/child_process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 extern char** environ;
 
@@ -73,8 +73,7 @@ namespace {
 // The session of process `pid`, from /proc (the field after the process group); -1 when
 // it cannot be read.
 pid_t session_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = process_stat(pid);
   const std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return -1;
   // ") state ppid pgrp session"
@@ -89,6 +88,30 @@ pid_t session_of(pid_t pid) {
 }
 
 }  // namespace
+
+std::string process_stat(pid_t pid) {
+  // Not through a stream: a read of a process that has just gone fails (ESRCH), which a
+  // file stream reports by throwing.
+  const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string stat;
+  char block[512];
+  ssize_t n;
+  while ((n = ::read(fd, block, sizeof block)) > 0) stat.append(block, static_cast<std::size_t>(n));
+  ::close(fd);
+  return n < 0 ? std::string() : stat;
+}
+
+bool process_ended(pid_t pid) {
+  for (int waited = 0; waited < 2000; waited += 10) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    const std::string stat = process_stat(pid);
+    const std::size_t name_end = stat.rfind(')');
+    if (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0) return true;
+    ::usleep(10'000);
+  }
+  return false;
+}
 
 void kill_session(pid_t leader) {
   if (leader <= 0) return;

@@ -31,6 +31,14 @@ void end_with_the_test(pid_t test);
 // its own, with whatever it started) with SIGKILL. The leader is left for its parent to reap.
 void kill_session(pid_t leader);
 
+// The line of /proc/PID/stat of process `pid`; empty when there is no such process (it
+// may go at any moment, so a failed read is no error).
+std::string process_stat(pid_t pid);
+
+// Whether process `pid` has ended: no such process, or one that only waits to be reaped by
+// its new parent. Waits up to two seconds for it.
+bool process_ended(pid_t pid);
+
 // argv/envp form of `texts`: pointers into them, ended by a null pointer.
 std::vector<char*> pointers_to(std::vector<std::string>& texts);
 

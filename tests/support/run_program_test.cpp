@@ -10,6 +10,7 @@
 #include <csignal>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -21,19 +22,6 @@ ProgramRun shell_run(std::string script) {
   run.program = "/bin/sh";
   run.arguments = {"-c", std::move(script)};
   return run;
-}
-
-// Whether process `pid` has ended: no such process, or one that only waits to be reaped by
-// its new parent. Waits up to two seconds for it.
-bool ended(pid_t pid) {
-  for (int waited = 0; waited < 2000; waited += 10) {
-    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
-    const std::string stat = read_file_bytes("/proc/" + std::to_string(pid) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    if (name_end != std::string::npos && stat.compare(name_end, 3, ") Z") == 0) return true;
-    usleep(10'000);
-  }
-  return false;
 }
 
 // A shell whose child moves to a process group of its own, which a kill of the shell's
@@ -120,9 +108,9 @@ TEST(RunProgram, AFailedAssertionLeavesNoProcess) {
   errno = 0;
   EXPECT_EQ(waitpid(left_child, nullptr, WNOHANG), -1) << "the child was not reaped";
   EXPECT_EQ(errno, ECHILD);
-  EXPECT_TRUE(ended(left_child));
+  EXPECT_TRUE(process_ended(left_child));
   ASSERT_GT(left_grandchild, 0);
-  EXPECT_TRUE(ended(left_grandchild)) << "the grandchild still runs";
+  EXPECT_TRUE(process_ended(left_grandchild)) << "the grandchild still runs";
 }
 
 }  // namespace
