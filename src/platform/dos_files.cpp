@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/block_reservations.h"
 #include "platform/blocking_calls.h"
 #include "platform/disk_buffers.h"
 #include "platform/file_opening.h"
@@ -106,7 +105,7 @@ int64_t dos_read_at(int handle, int64_t offset, std::span<uint8_t> destination) 
   // The handle is looked up once for both calls.
   Channel* const channel = buffered_channel(handle);
   if (channel == nullptr) return dos_seek(handle, offset) < 0 ? -1 : dos_read(handle, destination);
-  buffered_seek(*channel, offset);
+  channel->offset = offset;
   if (destination.empty()) return 0;
   const ssize_t count = buffered_read(*channel, destination.data(), destination.size());
   if (count < 0) return dos_fail(dos_error_of_errno(errno));
@@ -158,18 +157,16 @@ int64_t dos_write(int handle, std::span<const uint8_t> source) {
 }
 
 int64_t dos_write_blocks(int handle, std::span<const uint8_t> source) {
-  Channel* const channel = buffered_channel(handle);
-  if (channel != nullptr && joined_block_write(*channel, source.data(), source.size())) {
-    return static_cast<int64_t>(source.size());
-  }
-  return write_unjoined(handle, channel, source);
+  // A block-at-a-time file's channel gathers at most one block: the one rule of every
+  // write says when such a write only adds its bytes.
+  return dos_write(handle, source);
 }
 
 int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source) {
   // The handle is looked up once for both calls.
   Channel* const channel = buffered_channel(handle);
   if (channel == nullptr) return dos_seek(handle, offset) < 0 ? -1 : dos_write(handle, source);
-  buffered_seek(*channel, offset);
+  channel->offset = offset;
   if (joined_write(*channel, source.data(), source.size())) {
     return static_cast<int64_t>(source.size());
   }
@@ -179,13 +176,13 @@ int64_t dos_write_at(int handle, int64_t offset, std::span<const uint8_t> source
 uint8_t* dos_write_space(int handle, int64_t offset, std::size_t size) {
   Channel* const channel = buffered_channel(handle);
   if (channel == nullptr) return nullptr;
-  buffered_seek(*channel, offset);
+  channel->offset = offset;
   return joined_space(*channel, size);
 }
 
 int64_t dos_seek(int handle, int64_t offset) {
   if (Channel* const channel = buffered_channel(handle)) {
-    buffered_seek(*channel, offset);
+    channel->offset = offset;
     return offset;
   }
   const off_t result = ::lseek(handle, static_cast<off_t>(offset), SEEK_SET);
@@ -214,8 +211,8 @@ bool dos_find_byte(int handle, int64_t from, std::size_t span, uint8_t byte, int
 
 int64_t dos_seek_end(int handle) {
   if (Channel* const channel = buffered_channel(handle)) {
-    const int64_t size = buffered_size(*channel);
-    buffered_seek(*channel, size);
+    const int64_t size = channel->size();
+    channel->offset = size;
     return size;
   }
   const off_t result = ::lseek(handle, 0, SEEK_END);
@@ -235,18 +232,19 @@ int dos_device_information(int handle) {
 }
 
 void dos_write_behind(int handle) {
-  if (Channel* const channel = buffered_channel(handle)) buffered_write_behind(*channel);
+  if (Channel* const channel = buffered_channel(handle)) channel->write_behind();
 }
 
 void dos_expect_copy_of(int handle) {
   struct stat st {};
-  if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode)) expect_writes(st.st_size);
+  if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode))
+    disk_buffers().reservations.expect_writes(st.st_size);
 }
 
 bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {
   if (const Channel* const channel = buffered_channel(handle)) {
-    device = buffered_device(*channel);
-    inode = buffered_inode(*channel);
+    device = channel->disk.device;
+    inode = channel->disk.inode;
     return true;
   }
   struct stat st {};
