@@ -4,17 +4,30 @@
 
 #include <cerrno>
 
-#include "platform/block_reservations.h"
 #include "platform/write_out.h"
 
 namespace vornex {
 
+bool give_back_blocks(Channel& c) {
+  if (!c.reservation.any()) return true;
+  if (!write_out(c)) return false;
+  c.reservation.give_back(c.disk);
+  return true;
+}
+
+bool give_back_all_blocks() {
+  for (Channel& c : disk_buffers().channels) {
+    if (!give_back_blocks(c)) return false;
+  }
+  return true;
+}
+
 bool close_channel(std::size_t index) {
-  Channel& c = all_channels()[index];
+  Channel& c = disk_buffers().channels[index];
   const bool written = write_out(c) && give_back_blocks(c);
   int error = errno;
   // The close is where a network or FUSE file system reports writes it could not keep.
-  const bool closed = ::close(c.fd) == 0 || errno == EINTR;
+  const bool closed = ::close(c.disk.fd) == 0 || errno == EINTR;
   if (written && !closed) error = errno;
   remove_channel(index);
   errno = error;
@@ -23,11 +36,11 @@ bool close_channel(std::size_t index) {
 
 bool release_file(dev_t device, ino_t inode) {
   bool written = true;
-  std::vector<Channel>& channels = all_channels();
+  std::vector<Channel>& channels = disk_buffers().channels;
   for (std::size_t i = channels.size(); i-- > 0;) {
     Channel& c = channels[i];
-    if (c.device != device || c.inode != inode) continue;
-    if (c.kept) {
+    if (c.disk.device != device || c.disk.inode != inode) continue;
+    if (c.handle.kept) {
       written = close_channel(i) && written;
     } else {
       written = write_out(c) && written;
@@ -37,10 +50,10 @@ bool release_file(dev_t device, ino_t inode) {
 }
 
 bool release_all() {
-  end_reservations();
+  disk_buffers().reservations.end();
   bool written = true;
   int error = 0;
-  while (!all_channels().empty()) {
+  while (!disk_buffers().channels.empty()) {
     if (!close_channel(0) && written) {
       written = false;
       error = errno;

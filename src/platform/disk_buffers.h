@@ -23,20 +23,20 @@
 // Errors are POSIX errno values; the DOS-style calls turn them into DOS codes.
 //
 // This is the public header of the disk buffers, which brings in the headers of their
-// parts, each with its own rule: the channels and their table (disk_channels), a handle
-// made a channel (channel_open), handles kept across closes (kept_handles), gathered
-// writes (gathered_writes), their going out and the failure order across files
-// (write_out), block reservations and their give-back (block_reservations), the kept copy
-// of a file's bytes (kept_copy), the search of a file's tail (tail_search), write-behind
-// for the synced papers (write_behind), and channels written out and closed
-// (channel_release).
+// parts. A channel is one object made of parts that own their fields (disk_channels): the
+// file as the disk holds it (disk_file), the gathered block with the rule for when a write
+// may wait (gathered_block), the block reservation (block_reservations), the kept copy of
+// the file's bytes (kept_copy) and write-behind (write_behind). The channel's calls are
+// made of them: a handle made a channel (channel_open), handles kept across closes
+// (kept_handles), the write paths (gathered_writes), their going out and the failure order
+// across files (write_out), reads (channel_reads), the search of a file's tail
+// (tail_search), and channels written out, given back and closed (channel_release).
 #pragma once
 
 #include "platform/channel_open.h"
+#include "platform/channel_reads.h"
 #include "platform/channel_release.h"
 #include "platform/disk_channels.h"
 #include "platform/gathered_writes.h"
-#include "platform/kept_copy.h"
 #include "platform/kept_handles.h"
 #include "platform/tail_search.h"
-#include "platform/write_behind.h"

@@ -1,8 +1,14 @@
-// The channels of the disk buffers and their table. Invariant: every buffered handle has
-// exactly one channel, and `buffered_channel` of a handle is that channel (the index by
-// handle is rebuilt whenever a channel comes or goes, which is also when channels move).
-// Each channel also holds the state its other parts keep (gathered writes, reservations,
-// the kept copy, write-behind); each part states its own rule in its header.
+// The channels of the disk buffers, each one object made of parts that own their fields,
+// and the process's one record of them. Invariant: every buffered handle has exactly one
+// channel, and `buffered_channel` of a handle is that channel (the index by handle is
+// rebuilt whenever a channel comes or goes, which is also when channels move).
+//
+// The parts, each with its rule in its own header: the file as the disk holds it
+// (disk_file), the gathered block and the rule for when a write may wait (gathered_block),
+// the block reservation (block_reservations), the kept copy of the file's bytes
+// (kept_copy) and write-behind (write_behind). The channel itself holds where the next
+// transfer goes and how a close keeps it (kept_handles); it passes its offset to the part
+// that needs it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,57 +19,61 @@
 #include <string>
 #include <vector>
 
-#include "platform/byte_block.h"
+#include "platform/block_reservations.h"
+#include "platform/disk_file.h"
+#include "platform/gathered_block.h"
+#include "platform/kept_copy.h"
+#include "platform/write_behind.h"
 
 namespace vornex {
 
-// One gathered write, or several in a row of the same file with no other file's write
-// between them (they fail or stand together against every other file's writes).
-struct Write {
-  uint64_t sequence;  // order among all gathered writes of the process
-  std::size_t end;    // one past its last byte in `pending`
+// How a channel is kept across closes (platform/kept_handles.h).
+struct HandleKeeping {
+  std::string name;  // as the program opened it, with `access`: what a reopen finds it by
+  int access = 0;
+  bool keep = false;  // a close keeps the channel
+  bool kept = false;  // closed by the program, still open here
+  uint64_t last_use = 0;
 };
 
 struct Channel {
-  int fd = -1;
-  std::string name;  // as the program opened it, with `access`: what a reopen finds it by
-  int access = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool keep = false;    // a close keeps the channel
-  bool kept = false;    // closed by the program, still open here
-  bool direct = false;  // the file is open twice at once: writes go straight through
-  uint64_t last_use = 0;
-  int64_t offset = 0;     // where the next transfer goes
-  int64_t disk_size = 0;  // the file's size on disk
-  // Up to here the file has its disk blocks: writing there cannot find the disk full.
-  int64_t allocated_end = 0;
-  // Blocks past the file's end may be reserved for it up to here (0: none are), including
-  // any that a reservation which failed took before it failed.
-  int64_t reserved_to = 0;
-  int64_t block = 4096;    // the file system's allocation unit
-  int64_t size_limit = 0;  // the largest file this process may write
-  int64_t pending_start = 0;
-  ByteBlock pending;
-  std::vector<Write> writes;
-  // A copy of the file's bytes at [known_start, known_start + known.size()) as the
-  // program's calls made them (gathered writes included): reads inside it need no disk.
-  int64_t known_start = 0;
-  std::vector<uint8_t> known;
-  // The file is synced before the run ends: what has gone out up to `handed_to` has been
-  // handed to the disk's writeback already.
-  bool write_behind = false;
-  int64_t handed_to = 0;
+  DiskFile disk;
+  HandleKeeping handle;
+  int64_t offset = 0;  // where the next transfer goes
+  GatheredBlock gathered;
+  BlockReservation reservation;
+  KeptCopy copy;
+  WriteBehind behind;
 
-  int64_t pending_end() const { return pending_start + static_cast<int64_t>(pending.size()); }
-  int64_t size() const { return pending.empty() ? disk_size : std::max(disk_size, pending_end()); }
-  int64_t known_end() const { return known_start + static_cast<int64_t>(known.size()); }
-  // The copy no longer says what the file holds.
-  void forget_copy() { known.clear(); }
+  // The file's size with the gathered writes.
+  int64_t size() const {
+    return gathered.empty() ? disk.size : std::max(disk.size, gathered.end());
+  }
+  // The file is open through another handle too: from now on every write goes straight
+  // through, in the order the program writes, and the channel keeps no copy, no reserved
+  // block and no handle across a close. Nothing is gathered when this is called.
+  void write_straight_through();
+  // The file is synced before the run ends: it goes to the disk a block at a time, handed
+  // to the disk's writeback as it goes, and reserves nothing.
+  void write_behind();
 };
 
-// Every channel, kept or open.
-std::vector<Channel>& all_channels();
+// Everything of the disk buffers that is the process's and not one channel's.
+struct DiskBuffers {
+  // Every channel, kept or open.
+  std::vector<Channel> channels;
+  // Each handle's channel, by handle, or null: every file call looks its handle up, so the
+  // lookup does not scan.
+  std::vector<Channel*> by_handle;
+  // The sequence of the latest gathered write of the process (platform/gathered_block.h);
+  // it starts past 0, which no write has.
+  uint64_t write_clock = 1;
+  // Kept handles' closes, in order (platform/kept_handles.h).
+  uint64_t use_clock = 0;
+  ReservationRule reservations;
+};
+DiskBuffers& disk_buffers();
+
 // Adds a channel for its handle; the channels may move.
 void add_channel(Channel channel);
 // Removes the channel at `index`, whose handle is closed; the channels may move.
@@ -74,17 +84,5 @@ std::size_t index_of(const Channel& channel);
 // handle.
 Channel* buffered_channel(int handle);
 bool is_buffered(int handle);
-
-void buffered_seek(Channel& channel, int64_t offset);
-// The file's size with the gathered writes.
-int64_t buffered_size(const Channel& channel);
-// The file's device and inode, as they were when the channel was made.
-dev_t buffered_device(const Channel& channel);
-ino_t buffered_inode(const Channel& channel);
-
-// `offset` rounded up to a whole number of `block`s.
-int64_t round_up(int64_t offset, int64_t block);
-// The largest file this process may write (RLIMIT_FSIZE).
-int64_t file_size_limit();
 
 }  // namespace vornex

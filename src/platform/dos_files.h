@@ -1,5 +1,6 @@
 // The old DOS file calls, on POSIX: open, create, close, read, write, move the file
-// pointer, device information and delete.
+// pointer, device information and delete. The calls on the run's own files are in
+// platform/own_files.h, the hook before a call that may block in platform/blocking_calls.h.
 //
 // Every call returns -1 (or false) on failure and leaves the DOS extended error code of
 // the failure for dos_last_error() (platform/dos_errors.h), as DOS did. A name finds its
@@ -19,24 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blocking_calls.h"
+#include "platform/dos_access.h"
 #include "platform/dos_errors.h"
 #include "platform/name_lookup.h"
+#include "platform/own_files.h"
 
 namespace vornex {
-
-enum class DosAccess : uint8_t { read_only, write_only, read_write };
-
-// Sets the call made before a file call that may block (an open, a wait for a FIFO or a
-// device, a lock): the display sets it to draw the frame it held back, so the screen is up
-// to date while the program waits. Nothing is called until it is set; nullptr unsets it.
-void set_before_blocking(void (*hook)());
-
-// Writes to an ordinary file opened for writing are gathered in the disk buffers
-// (platform/disk_buffers.h) and written out at the latest when it is closed, or, for the
-// files that are this run's alone (the work files and the output file), kept with the
-// handle until the next open of the same name, a deletion or dos_release_buffers.
-// Gathered writes that the disk refuses show at a later call, as dos_disk_full.
-enum class DosBuffering : uint8_t { until_close, kept };
 
 // Opens an existing file (function 3Dh); returns the handle. A directory is refused
 // with "access denied"; a name that reaches its file through a link that another user
@@ -62,28 +52,6 @@ int dos_create_new(std::string_view name, DosBuffering buffering = DosBuffering:
 // for the one the user asked for.
 int dos_open_arrived(std::string_view name, DosAccess access,
                      DosBuffering buffering = DosBuffering::until_close);
-
-// The run's own files (the work files), which only this run may have made or changed.
-// Creates `name` as a new file of the run's own, opened read/write: exclusively and never
-// through a link, so it fails with "sharing violation" when anything at all is under that
-// name (a file, a link to anywhere, a FIFO); another run holding its lock gives "lock
-// violation".
-int dos_create_own(std::string_view name, DosBuffering buffering);
-// Opens again the file that this run created as `name`: read/write if its permissions
-// allow, else as they allow; never through a link, and only while the name still names
-// that very file (the same device and inode, an ordinary file), else "sharing violation";
-// "file not found" when nothing is there.
-int dos_open_own(std::string_view name, DosBuffering buffering);
-// Whether this run created `name` with dos_create_own (and has not deleted it).
-bool dos_is_own(std::string_view name);
-// Deletes the file that this run created as `name`, only while the name still names it.
-bool dos_delete_own(std::string_view name);
-// Deletes what an earlier run left under `name` (its exact spelling): an ordinary file
-// that no other run holds locked, or a link itself, never its target. A live run's file
-// (waited for, when the run's locks wait: platform/run_locks.h) gives "lock violation",
-// anything else under the name (a FIFO, a device, a folder) "sharing violation", and
-// either stays.
-bool dos_delete_left_over(std::string_view name);
 
 bool dos_close(int handle);
 // Writes out every buffer and closes every kept handle; false at a failure.

@@ -2,9 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
-#include "platform/write_out.h"
 
 namespace vornex {
 
@@ -19,101 +18,67 @@ constexpr int64_t search_window = 1024;
 // at the next open asks nothing of the disk.
 constexpr std::size_t tail_kept = 4096;
 
-// Keeps the known bytes of a written file to its last `tail_kept` or so: a file's end is
-// what a later open searches, and the copy must not grow with the file.
-void trim_known(Channel& c) {
-  if (c.known.size() <= 2 * tail_kept) return;
-  const std::size_t drop = c.known.size() - tail_kept;
-  c.known.erase(c.known.begin(), c.known.begin() + static_cast<std::ptrdiff_t>(drop));
-  c.known_start += static_cast<int64_t>(drop);
+}  // namespace
+
+void KeptCopy::span_to_fetch(int64_t size, int64_t offset, int64_t wanted, int64_t& from,
+                             int64_t& to) {
+  const bool whole = keeps_whole(size);
+  from = whole ? 0 : offset;
+  to = whole ? size : std::min(size, offset + std::max(wanted, search_window));
 }
 
-}  // namespace
+bool KeptCopy::keeps_whole(int64_t size) {
+  return size <= read_whole_up_to;
+}
+
+void KeptCopy::trim() {
+  if (bytes_.size() <= 2 * tail_kept) return;
+  const std::size_t drop = bytes_.size() - tail_kept;
+  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(drop));
+  start_ += static_cast<int64_t>(drop);
+}
 
 // A write apart from the known bytes leaves them true as they are; one that overlaps or
 // continues them joins them.
-void note_write(Channel& c, int64_t offset, const uint8_t* data, std::size_t size) {
+void KeptCopy::note_write(int64_t offset, const uint8_t* data, std::size_t size) {
   const int64_t end = offset + static_cast<int64_t>(size);
-  if (c.known.empty() || offset > c.known_end() || end < c.known_start) return;
-  if (offset == c.known_end()) {
-    c.known.insert(c.known.end(), data, data + size);
-  } else if (offset >= c.known_start && end <= c.known_end()) {
-    std::copy_n(data, size, c.known.begin() + (offset - c.known_start));
+  if (bytes_.empty() || offset > this->end() || end < start_) return;
+  if (offset == this->end()) {
+    bytes_.insert(bytes_.end(), data, data + size);
+  } else if (offset >= start_ && end <= this->end()) {
+    std::copy_n(data, size, bytes_.begin() + (offset - start_));
   } else {
     // Overlapping one end or both: the union of the two is one run of bytes.
-    const int64_t start = std::min(offset, c.known_start);
-    std::vector<uint8_t> merged(static_cast<std::size_t>(std::max(end, c.known_end()) - start));
-    std::copy(c.known.begin(), c.known.end(), merged.begin() + (c.known_start - start));
-    std::copy_n(data, size, merged.begin() + (offset - start));
-    c.known.swap(merged);
-    c.known_start = start;
+    const int64_t first = std::min(offset, start_);
+    std::vector<uint8_t> merged(static_cast<std::size_t>(std::max(end, this->end()) - first));
+    std::copy(bytes_.begin(), bytes_.end(), merged.begin() + (start_ - first));
+    std::copy_n(data, size, merged.begin() + (offset - first));
+    bytes_.swap(merged);
+    start_ = first;
   }
-  trim_known(c);
+  trim();
 }
 
-bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
-  const int64_t size = c.size();
-  const bool whole = size <= read_whole_up_to;
-  const int64_t from = whole ? 0 : offset;
-  const int64_t to = whole ? size : std::min(size, offset + std::max(wanted, search_window));
-  if (!c.pending.empty() && to > c.pending_start && from < c.pending_end() && !write_out(c)) {
-    return false;
-  }
-  c.known.resize(static_cast<std::size_t>(to - from));
-  c.known_start = from;
+bool KeptCopy::fetch(int fd, int64_t from, int64_t to) {
+  bytes_.resize(static_cast<std::size_t>(to - from));
+  start_ = from;
   std::size_t got = 0;
-  while (got < c.known.size()) {
-    const ssize_t n = ::pread(c.fd, c.known.data() + got, c.known.size() - got,
+  while (got < bytes_.size()) {
+    const ssize_t n = ::pread(fd, bytes_.data() + got, bytes_.size() - got,
                               static_cast<off_t>(from + static_cast<int64_t>(got)));
     if (n > 0) {
       got += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0) {
-      c.known.clear();
+      bytes_.clear();
       return false;
     } else {
       break;  // the file is shorter on disk than its size says
     }
   }
-  c.known.resize(got);
+  bytes_.resize(got);
   return true;
-}
-
-ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
-  // Most reads of a small file (a question's index record and lines) lie inside the copy,
-  // which lies inside the file: all of them is there.
-  const int64_t end = c.offset + static_cast<int64_t>(size);
-  if (!c.direct && c.offset >= c.known_start && end <= c.known_end() && size > 0) {
-    std::copy_n(c.known.begin() + (c.offset - c.known_start), size, data);
-    c.offset = end;
-    return static_cast<ssize_t>(size);
-  }
-  if (c.offset >= c.size()) return 0;  // past the end: nothing to ask the disk for
-  const int64_t wanted = std::min(static_cast<int64_t>(size), c.size() - c.offset);
-  const bool inside_known = c.offset >= c.known_start && c.offset + wanted <= c.known_end();
-  // A small file is answered from its copy, read whole first. A large one is read where it
-  // is asked, as much as is asked, straight into the caller's memory: its reads jump about
-  // (a question's few lines at a time), and anything read besides would be copied for
-  // nothing.
-  if (!c.direct && (inside_known || c.size() <= read_whole_up_to)) {
-    if (!inside_known && !fetch_known(c, c.offset, wanted)) return -1;
-    if (c.offset < c.known_start || c.offset >= c.known_end()) return 0;
-    const int64_t n = std::min(wanted, c.known_end() - c.offset);
-    std::copy_n(c.known.begin() + (c.offset - c.known_start), n, data);
-    c.offset += n;
-    return static_cast<ssize_t>(n);
-  }
-  if (!c.pending.empty() && c.offset + static_cast<int64_t>(size) > c.pending_start &&
-      !write_out(c)) {
-    return -1;
-  }
-  ssize_t n;
-  do {
-    n = ::pread(c.fd, data, size, static_cast<off_t>(c.offset));
-  } while (n < 0 && errno == EINTR);
-  if (n > 0) c.offset += n;
-  return n;
 }
 
 }  // namespace vornex

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/kept_copy.h"
+#include "platform/channel_reads.h"
 
 namespace vornex {
 
@@ -10,7 +10,7 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
   found = -1;
   const int64_t to = std::min(c.size(), from + static_cast<int64_t>(span));
   if (from >= to) return true;
-  if (c.direct) {
+  if (!c.copy.kept()) {
     // Another handle writes the file too: its bytes are read from the disk.
     uint8_t chunk[256];
     c.offset = from;
@@ -28,13 +28,11 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
     }
     return true;
   }
-  if ((from < c.known_start || to > c.known_end()) && !fetch_known(c, from, to - from)) {
-    return false;
-  }
+  if (!c.copy.holds(from, to) && !fetch_known(c, from, to - from)) return false;
   // The disk may hold less than the size says: only the bytes it has are searched.
-  if (from < c.known_start || from >= c.known_end()) return true;
-  const int64_t end = std::min(to, c.known_end());
-  const uint8_t* const first = c.known.data() + (from - c.known_start);
+  if (from < c.copy.start() || from >= c.copy.end()) return true;
+  const int64_t end = std::min(to, c.copy.end());
+  const uint8_t* const first = c.copy.at(from);
   const void* const mark = std::memchr(first, byte, static_cast<std::size_t>(end - from));
   if (mark != nullptr) found = from + (static_cast<const uint8_t*>(mark) - first);
   return true;

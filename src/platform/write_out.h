@@ -2,11 +2,9 @@
 // Invariant: what reaches the disk is what the calls asked for, in their order across
 // every file. When a gathered block comes up short (an I/O error, a full disk), everything
 // written after the failed byte, in this file or any other, is dropped, as if the program
-// had stopped there; the files' kept copies then forget what they held.
-//
-// The papers' file (a write-behind channel) must have the size this run gave it whenever a
-// block goes out: another program that appended to it or cut it meanwhile stops the run
-// there, with a line on standard error and ESTALE, before anything is written over.
+// had stopped there; the files' kept copies then forget what they held. A write-behind
+// file that another program changed stops the run before its block goes out, with ESTALE
+// (platform/write_behind.h).
 #pragma once
 
 #include <cstddef>

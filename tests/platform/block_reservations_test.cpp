@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/disk_file.h"
+
 #include "platform/dos_files.h"
 #include "support/disk_buffers_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace vornex {
@@ -39,6 +46,131 @@ TEST_F(DiskBuffersTest, ReservationsBeginPastTheFirstMegabyte) {
   put(c, 0, "cc");
   EXPECT_EQ(read_file_bytes(path("c")), "cc");
   dos_close(c);
+}
+
+// One file's reservation through its own interface, on a real file: what is reserved, when,
+// and what its give-back leaves.
+class BlockReservationTest : public DiskBuffersTest {
+ protected:
+  // The file `name` with `bytes` in it, open read/write (or read-only) as the disk file.
+  DiskFile open_disk_file(const char* name, const std::string& bytes, int flags = O_RDWR) {
+    write_file_bytes(path(name), bytes);
+    const int fd = ::open(path(name).c_str(), flags | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    fds_.push_back(fd);
+    struct stat st {};
+    EXPECT_EQ(::fstat(fd, &st), 0);
+    return DiskFile::of(fd, st);
+  }
+  void TearDown() override {
+    for (const int fd : fds_) ::close(fd);
+    DiskBuffersTest::TearDown();
+  }
+  static struct stat stat_of(const DiskFile& disk) {
+    struct stat st {};
+    EXPECT_EQ(::fstat(disk.fd, &st), 0);
+    return st;
+  }
+
+  std::vector<int> fds_;
+};
+
+TEST_F(BlockReservationTest, ReservesAStepAheadOnceAFilePassesItsFirstStep) {
+  ReservationRule rule;
+  DiskFile disk = open_disk_file("grows", "0123456789");
+  const int64_t blocks_of_the_file = disk.allocated_end;
+  BlockReservation reservation;
+  // Within the first step nothing is reserved while reservations have not begun.
+  reservation.reserve(rule, disk, 10, blocks_of_the_file + 1);
+  EXPECT_FALSE(reservation.any());
+  EXPECT_FALSE(rule.begun);
+  EXPECT_EQ(disk.allocated_end, blocks_of_the_file);
+  // A write past the first step begins them: a step past its end, the size unchanged.
+  const int64_t end = reserve_step + 1;
+  reservation.reserve(rule, disk, 10, end);
+  EXPECT_TRUE(rule.begun);
+  ASSERT_TRUE(reservation.any());
+  EXPECT_EQ(disk.allocated_end, round_up(end + reserve_step, disk.block));
+  EXPECT_EQ(stat_of(disk).st_size, 10);
+  EXPECT_GE(stat_of(disk).st_blocks * 512, disk.allocated_end);
+  // The give-back leaves the file its own blocks, and counts no more as allocated.
+  reservation.give_back(disk);
+  EXPECT_FALSE(reservation.any());
+  EXPECT_EQ(disk.allocated_end, round_up(10, disk.block));
+  EXPECT_EQ(stat_of(disk).st_size, 10);
+  EXPECT_LE(stat_of(disk).st_blocks * 512, round_up(10, disk.block));
+  // Once begun, a small file's next write past its blocks reserves too.
+  BlockReservation small;
+  DiskFile other = open_disk_file("small", "ab");
+  small.reserve(rule, other, 2, other.allocated_end + 1);
+  EXPECT_TRUE(small.any());
+  small.give_back(other);
+}
+
+TEST_F(BlockReservationTest, GiveBackNeverShortensAFileAnotherProgramGrew) {
+  ReservationRule rule;
+  rule.expect_writes(reserve_step + 1);  // a copy of a large file: reservations begin at once
+  EXPECT_TRUE(rule.begun);
+  DiskFile disk = open_disk_file("shared", "mine");
+  BlockReservation reservation;
+  reservation.reserve(rule, disk, 4, disk.allocated_end + 1);
+  ASSERT_TRUE(reservation.any());
+  const int other = ::open(path("shared").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::write(other, "theirs", 6), 6);
+  ::close(other);
+  reservation.give_back(disk);
+  EXPECT_EQ(read_file_bytes(path("shared")), "minetheirs");
+  EXPECT_FALSE(reservation.any());
+}
+
+// Where nothing may be reserved, nothing is: a file that failed to reserve ends every
+// reservation, a file with holes keeps them, a stopped file reserves nothing, and a write
+// past the size limit reserves nothing.
+TEST_F(BlockReservationTest, ReservesNothingWhereItMayNot) {
+  ReservationRule rule;
+  rule.expect_writes(reserve_step + 1);
+  {
+    SCOPED_TRACE("a file with holes");
+    DiskFile sparse = open_disk_file("sparse", "");
+    ASSERT_EQ(::ftruncate(sparse.fd, 2 * reserve_step), 0);
+    struct stat st = stat_of(sparse);
+    sparse = DiskFile::of(sparse.fd, st);
+    BlockReservation reservation;
+    reservation.reserve(rule, sparse, st.st_size, st.st_size + 1);
+    EXPECT_FALSE(reservation.any());
+    EXPECT_EQ(sparse.allocated_end, 0);
+  }
+  {
+    SCOPED_TRACE("a stopped file");
+    DiskFile disk = open_disk_file("stopped", "x");
+    BlockReservation reservation;
+    reservation.stop();
+    reservation.reserve(rule, disk, 1, disk.allocated_end + 1);
+    EXPECT_FALSE(reservation.any());
+  }
+  {
+    SCOPED_TRACE("past a size limit lowered since the open");
+    DiskFile disk = open_disk_file("limited", "x");
+    const FileSizeLimit limit(8 * reserve_step);
+    BlockReservation reservation;
+    reservation.reserve(rule, disk, 1, 8 * reserve_step + 1);
+    EXPECT_FALSE(reservation.any());
+    EXPECT_TRUE(rule.reserving);
+  }
+  {
+    SCOPED_TRACE("a reservation that fails");
+    DiskFile read_only = open_disk_file("read-only", "x", O_RDONLY);
+    BlockReservation failed;
+    failed.reserve(rule, read_only, 1, read_only.allocated_end + 1);
+    EXPECT_FALSE(rule.reserving);
+    EXPECT_EQ(read_only.allocated_end, round_up(1, read_only.block));
+    DiskFile disk = open_disk_file("after", "x");
+    BlockReservation after;
+    after.reserve(rule, disk, 1, disk.allocated_end + 1);
+    EXPECT_FALSE(after.any());
+    EXPECT_EQ(disk.allocated_end, round_up(1, disk.block));
+  }
 }
 
 }  // namespace
