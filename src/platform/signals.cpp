@@ -1,5 +1,8 @@
 #include "platform/signals.h"
 
+#include <cstddef>
+#include <iterator>
+
 #include "platform/signal_flags.h"
 
 namespace vornex {
@@ -48,9 +51,15 @@ struct Replaced {
   bool taken = false;
   struct sigaction before {};
 };
+// Every signal the program takes, each with its own record (POSIX gives no count of the
+// signals to size a table by).
+constexpr int taken_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                 SIGXCPU, SIGTSTP, SIGCONT, SIGWINCH};
 Replaced& replaced(int signal_number) {
-  static Replaced table[NSIG];
-  return table[signal_number];
+  static Replaced table[std::size(taken_signals)];
+  std::size_t i = 0;
+  while (i + 1 < std::size(taken_signals) && taken_signals[i] != signal_number) ++i;
+  return table[i];
 }
 
 // Sets `handler` unless the signal was found ignored and that ignore is kept.
