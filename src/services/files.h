@@ -5,8 +5,9 @@
 //
 // This is the file service's public header: it brings in its parts, each declared in the
 // header of the file that holds it (text input in line_reader.h, records in
-// record_files.h, appending in append_files.h, deletion in file_deletion.h), and declares
-// what belongs to every open file (files.cpp). The open-file table the parts share is
+// record_files.h, appending in append_files.h, records copied to an append file as lines
+// in record_lines.h, deletion in file_deletion.h), and declares what belongs to every open
+// file (files.cpp). The open-file table the parts share is
 // file_table.{h,cpp}.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "services/file_deletion.h"
 #include "services/line_reader.h"
 #include "services/record_files.h"
+#include "services/record_lines.h"
 
 namespace vornex {
 

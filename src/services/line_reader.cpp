@@ -287,7 +287,10 @@ std::string_view read_line_view(int16_t file_number) {
   return next_line(text_input_file(file_number));
 }
 
-std::string_view read_line_view(int16_t file_number, bool& last) {
+namespace {
+
+// The next line and whether it is the last (read_line_view).
+[[gnu::always_inline]] inline std::string_view next_line_and_end(int16_t file_number, bool& last) {
   OpenFile& file = text_input_file(file_number);
   std::string_view line = next_line(file);
   // What at_end would say, from the byte after the line when the block holds it.
@@ -305,6 +308,16 @@ std::string_view read_line_view(int16_t file_number, bool& last) {
   }
   last = at_end_of(file);
   return line;
+}
+
+}  // namespace
+
+std::string_view read_line_view(int16_t file_number, bool& last) {
+  return next_line_and_end(file_number, last);
+}
+
+[[gnu::noinline]] std::string_view read_line_view_apart(int16_t file_number, bool& last) {
+  return next_line_and_end(file_number, last);
 }
 
 }  // namespace vornex

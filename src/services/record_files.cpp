@@ -1,6 +1,7 @@
 #include "services/record_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/dos_files.h"
@@ -107,15 +108,23 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source) {
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, source.size());
+  // Made in place where the write only continues what the file gathered.
+  if (uint8_t* const at = dos_write_space(file.handle, offset, source.size())) {
+    std::memcpy(at, source.data(), source.size());
+    file.short_read = false;
+    return;
+  }
   const int64_t taken = dos_write_at(file.handle, offset, source);
   if (taken < 0) raise_dos_error();
   if (static_cast<std::size_t>(taken) < source.size()) raise_error(error_of_last_dos_call());
   file.short_read = false;
 }
 
-uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length) {
+uint8_t* record_writes::record_space(int16_t file_number, int32_t record, std::size_t length,
+                                     std::size_t used) {
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, length);
+  if (used > length) raise_error(error_bad_record_length);
   uint8_t* const at = dos_write_space(file.handle, offset, length);
   if (at != nullptr) file.short_read = false;
   return at;
