@@ -107,7 +107,7 @@ void close_indexing_files() {
   close_file(bank_file_number);
   // The work files are written in large blocks; a disk that cannot take them is reported
   // here, before anything is asked.
-  write_out_files();
+  release_disk_buffers();
 }
 
 void index_bank(std::string_view bank_name, LineProgress& progress) {

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view question_label = "Question No. ";
 
-// A paper keeps the work files and the output file open from its first question to its
+// A paper holds the work files and the output file open from its first question to its
 // last. This run alone uses them meanwhile, so what a question reads is what a fresh open
 // would read; and the output's position is looked up again wherever a fresh open of it
 // would have found it, so every text lands where it would if the files were opened and

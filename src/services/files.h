@@ -26,10 +26,10 @@ namespace vornex {
 void close_file(int16_t file_number);
 
 // Writes out what the disk buffers still hold of files closed earlier (the work files and
-// the output file keep their gathered writes from one open to the next) and lets their
+// the output file hold their gathered writes over from one open to the next) and lets their
 // handles go; call it only when no file is open. Error 61 when the disk takes less; any
 // other failure raises its own error number.
-void write_out_files();
+void release_disk_buffers();
 
 // Closes every open file, most recently opened first, writes out what the disk buffers
 // hold and drops the run's locks. Raises nothing: the result is the error number of the

@@ -45,7 +45,7 @@ void pass_byte_order_mark(OpenFile& file) {
 bool refill(OpenFile& file);
 
 // Text input whose first block `refill` has just read, holding at least a byte: a UTF-8
-// mark at its start is passed over. It runs once a file, so it is kept out of `refill`,
+// mark at its start is passed over. It runs once a file, so it stands apart from `refill`,
 // which runs once a block.
 [[gnu::noinline, gnu::cold]] bool pass_mark_of_first_block(OpenFile& file) {
   // A pipe may hand the mark over in pieces: enough is read to tell.
@@ -302,9 +302,9 @@ namespace {
   // across blocks already: it is moved first.
   const auto* const at = reinterpret_cast<const uint8_t*>(line.data());
   if (!line.empty() && at >= file.buffer.data() && at < file.buffer.data() + file.buffer.size()) {
-    static std::string kept;
-    kept.assign(line);
-    line = kept;
+    static std::string moved;
+    moved.assign(line);
+    line = moved;
   }
   last = at_end_of(file);
   return line;

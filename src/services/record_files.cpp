@@ -46,11 +46,11 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   if (!device_name_of(name).empty()) raise_error(error_bad_file_mode);
 
   // Records files are the program's own work files: their handles and gathered writes
-  // are kept from one open to the next. Each is created by this run as a new file, under
+  // are held over from one open to the next. Each is created by this run as a new file, under
   // its exact name, never through a link, and opened again only while the name still
   // names that file: whatever else another program puts there is refused.
-  constexpr DosBuffering kept = DosBuffering::kept;
-  file.handle = dos_is_own(name) ? dos_open_own(name, kept) : dos_create_own(name, kept);
+  constexpr DosBuffering held_over = DosBuffering::kept;
+  file.handle = dos_is_own(name) ? dos_open_own(name, held_over) : dos_create_own(name, held_over);
   if (file.handle < 0) raise_dos_error();
   note_device_kind(file);
   if (dos_seek(file.handle, 0) < 0) abandon_open_with_dos_error(file);

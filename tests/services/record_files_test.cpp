@@ -137,7 +137,7 @@ TEST_F(FilesTest, RecordWritePastTheFileSizeLimitRaises61) {
   EXPECT_EQ(raised_by([&] {
               write_record(1, 1, bytes_of("abcd"));
               write_record(1, 2, bytes_of("efgh"));
-              write_out_files();
+              release_disk_buffers();
             }),
             61);
 }
@@ -163,7 +163,7 @@ TEST_F(FilesTest, RecordsFileReplacedUnderItsNameRaises70) {
   open_records(1, path("w"), 4);
   write_record(1, 1, bytes_of("mine"));
   close_file(1);
-  write_out_files();
+  release_disk_buffers();
   std::filesystem::rename(path("w"), path("moved"));
   write_file_bytes(path("w"), "else");
   EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 4); }), 70);
