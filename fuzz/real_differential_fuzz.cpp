@@ -14,6 +14,7 @@
 
 #include "fuzz_support.h"
 #include "services/console.h"
+#include "support/test_numbers.h"
 #include "support/x87_reals.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -11,16 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "indexing/bank_lines.h"
 #include "indexing/file_numbers.h"
 #include "indexing/text_damage.h"
 #include "indexing/work_files.h"
 #include "platform/text_output.h"
 #include "services/blank_text.h"
-#include "services/console.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"
-#include "services/program_end.h"
 #include "services/utf8_characters.h"
 
 namespace vornex {
@@ -53,7 +52,6 @@ struct Check {
 
 Check the_check;
 
-// Raised by the check's error trap: the error number is error_number().
 std::string plural(int64_t n, std::string_view one) {
   std::string text = std::to_string(n) + " " + std::string(one);
   if (n != 1) text += 's';
@@ -77,19 +75,21 @@ void add(int64_t line, std::string message) {
   the_check.findings.push_back({line, std::move(message)});
 }
 
-// What a run makes of `text`, line `n`: what the 80-byte cut does to it (a line whose
-// first 80 bytes are blank counts as a blank line; a longer one loses what lies past its
-// cut), what a word processor left in it, and whether it is UTF-8.
-void look_at_line(std::string_view text, bool blank, bool last) {
+// What a run makes of a line, the last line read: what the 80-byte cut does to it (a line
+// whose first 80 bytes are blank counts as a blank line; a longer one loses what lies past
+// its cut), what a word processor left in it, and whether it is UTF-8.
+void look_at_line(const BankLine& line) {
   const int64_t n = the_check.lines;
-  // Most lines are ASCII, which is UTF-8 and cut at any byte: only the others are looked at
-  // character by character.
+  const std::string_view text = line.text;
+  const bool blank = line.blank;
+  const bool last = line.last;
+  // Most lines are ASCII, which is UTF-8 throughout: only the others are looked at character
+  // by character.
   const bool ascii = std::none_of(text.begin(), text.end(),
                                   [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   const bool utf8 = ascii || is_utf8(text);
-  const std::size_t kept = ascii ? std::min<std::size_t>(text.size(), question_line_length)
-                                 : utf8_cut_length(text, question_line_length);
-  const std::string_view lost = text.substr(kept);
+  const std::size_t stored = line.cut.size();
+  const std::string_view lost = text.substr(stored);
   if (blank && !only_blanks(text)) {
     add(n, std::string("its first ") + std::to_string(question_line_length) +
                " bytes are blank, so it counts as a blank line" +
@@ -97,13 +97,13 @@ void look_at_line(std::string_view text, bool blank, bool last) {
                "; lost: " + quoted(lost));
   } else if (!only_blanks(lost)) {
     add(n, "line of " + std::to_string(text.size()) + " bytes cut to its first " +
-               std::to_string(kept) + "; lost: " + quoted(lost));
+               std::to_string(stored) + "; lost: " + quoted(lost));
   }
   if (!blank) {
     // What a word processor leaves: white space that shows nothing, control bytes.
     if (const std::string white = invisible_white_space(text, utf8); !white.empty()) {
       add(n, "looks blank but holds " + white + ": it does not close the question");
-    } else if (const auto control = first_control_byte(text.substr(0, kept), utf8)) {
+    } else if (const auto control = first_control_byte(line.cut, utf8)) {
       add(n, "holds " + control_byte_name(control->byte) + " at column " +
                  std::to_string(control->column) + ": it goes into the papers as it is");
     }
@@ -121,46 +121,49 @@ void look_at_line(std::string_view text, bool blank, bool last) {
   }
 }
 
-// Reads the bank as the indexer does: a blank line closes a question, a blank line with no
-// question lines before it closes an empty one, and the last line ends the last question.
+// What the check does with the bank's questions (indexing/bank_lines.h), read as the
+// indexer reads them: every line is looked at and counted, the first line of each question
+// and its later lines are noted for the numbered starts, and the questions and empty
+// questions are counted.
+class QuestionsChecked {
+ public:
+  void begin_question() { question_lines_ = 0; }
+  void take_line(const BankLine& line) {
+    Check& c = the_check;
+    ++c.lines;
+    look_at_line(line);
+    if (line.blank) return;
+    if (question_lines_ == 0) {
+      note_first_line(c.numbered, line.text);
+    } else {
+      note_later_line(c.numbered, line.text, c.lines);
+    }
+    ++question_lines_;
+  }
+  void end_question(const BankLine& line) const {
+    Check& c = the_check;
+    if (line.last && question_lines_ == 0) return;
+    ++c.questions;
+    if (question_lines_ == 0) {
+      ++c.empty_questions;
+      add(c.lines, c.lines == 1 ? "a blank first line makes an empty question"
+                                : "a blank line after a blank line makes an empty question");
+    }
+  }
+
+ private:
+  int64_t question_lines_ = 0;
+};
+
+// Reads the bank as the indexer does, with the same loop.
 void read_bank() {
   Check& c = the_check;
   open_text_input(bank_file_number, c.name, bank_buffer_size);
   // A run refuses a bank that is one of its work files, which it would delete.
   refuse_work_file(bank_file_number);
   c.utf16 = looks_like_utf16(unread_bytes(bank_file_number));
-  while (!at_end(bank_file_number)) {
-    int64_t question_lines = 0;
-    for (;;) {
-      const std::string_view text = read_line_view(bank_file_number);
-      ++c.lines;
-      const bool blank = is_blank(text_of(to_question_line(text)));
-      const bool last = at_end(bank_file_number);
-      look_at_line(text, blank, last);
-      if (!blank) {
-        if (question_lines == 0) {
-          note_first_line(c.numbered, text);
-        } else {
-          note_later_line(c.numbered, text, c.lines);
-        }
-      }
-      if (last) {
-        if (!blank) ++question_lines;
-        if (question_lines > 0) ++c.questions;
-        break;
-      }
-      if (blank) {
-        ++c.questions;
-        if (question_lines == 0) {
-          ++c.empty_questions;
-          add(c.lines, c.lines == 1 ? "a blank first line makes an empty question"
-                                    : "a blank line after a blank line makes an empty question");
-        }
-        break;
-      }
-      ++question_lines;
-    }
-  }
+  QuestionsChecked questions;
+  read_bank_questions<LineRead::apart>(bank_file_number, questions);
   if (const int64_t after = bytes_after_end_mark(bank_file_number); after > 0) {
     // With no line before it, it is on line 1 of a bank that has no line.
     add(std::max<int64_t>(c.lines, 1), std::string("the end-of-text byte 0x1A ") +
@@ -234,7 +237,8 @@ int check_bank(std::string_view name) {
     return error_bad_file_name;
   }
   int16_t failure = 0;
-  // Every error ends the check, fatal or not: the check is its own top.
+  // Every error ends the check, fatal or not: the check is its own top. No break request
+  // comes: the signal handlers are installed with the display, which the check never opens.
   try {
     try {
       read_bank();
@@ -243,16 +247,6 @@ int check_bank(std::string_view name) {
     }
   } catch (const RaisedError& raised) {
     failure = raised.number;
-  } catch (const ProgramEnded& end) {
-    // A break request ends the check through the program's end.
-    failure = static_cast<int16_t>(end.status);
-  } catch (const BreakRequested&) {
-    // ... also when a file call met it.
-    try {
-      end_by_break();
-    } catch (const ProgramEnded& end) {
-      failure = static_cast<int16_t>(end.status);
-    }
   }
   close_all_files();
   const Check& c = the_check;

@@ -21,15 +21,11 @@ std::string_view question_line_text(std::string_view text) {
   return text.substr(0, utf8_cut_length(text, question_line_length));
 }
 
-void put_question_line(std::string_view kept, uint8_t* at) {
-  // All 80 blanks first, a copy of fixed size, then the line over them.
-  std::memset(at, ' ', question_line_length);
-  std::memcpy(at, kept.data(), kept.size());
-}
-
 QuestionLine to_question_line(std::string_view text) {
+  const std::string_view stored = question_line_text(text);
   QuestionLine line;
-  put_question_line(question_line_text(text), line.data());
+  line.fill(' ');
+  std::memcpy(line.data(), stored.data(), stored.size());
   return line;
 }
 

@@ -21,8 +21,6 @@ using QuestionLine = std::array<uint8_t, question_line_length>;
 QuestionLine to_question_line(std::string_view text);
 // What of a bank line its question line holds: the bytes before the cut.
 std::string_view question_line_text(std::string_view text);
-// The question line of `kept` (a bank line's bytes before the cut) into the 80 bytes at `at`.
-void put_question_line(std::string_view kept, uint8_t* at);
 std::string_view text_of(const QuestionLine& line);
 
 // Records first_record..last_record of the work data file hold the question's lines;

@@ -25,7 +25,7 @@ void run_generation_phase() {
     ++paper_number;
     write_paper(paper_number, table, p.questions_per_test, p.output_name);
   } while (paper_number != p.test_count);
-  // The output file keeps its gathered writes from one question to the next: they go to
+  // The output file holds its gathered writes over from one question to the next: they go to
   // the file now and on to stable storage, and a failure is reported before the papers
   // are called saved.
   sync_appended_files();

@@ -21,7 +21,7 @@ constexpr int64_t append_search_span = 256;
 
 // Text output, which only append files take: one write of all of `text` at the file's
 // position.
-void write_out(int16_t file_number, std::string_view text) {
+void append_bytes(int16_t file_number, std::string_view text) {
   OpenFile& file = open_file(file_number);
   if (file.mode != FileMode::append) raise_file_error(error_bad_file_mode, file.name);
   if (text.empty()) return;
@@ -44,7 +44,7 @@ void write_out(int16_t file_number, std::string_view text) {
 
 // Writing resumes on the first end-of-text mark within the last bytes of the file, or at
 // its end. One read of the span finds the same mark as byte-by-byte reads. The disk
-// buffers answer from the copy they keep of the file's end. `fail` raises the error of a failed
+// buffers answer from the copy they hold of the file's end. `fail` raises the error of a failed
 // system call.
 template <typename Fail>
 void find_append_end(OpenFile& file, Fail fail) {
@@ -64,24 +64,24 @@ void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
   if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
 
-  // The output file is this run's alone while it writes papers, so it keeps its handle
-  // and its gathered writes from one open to the next, and its tail is searched in the
-  // copy the disk buffers keep of it.
-  constexpr DosBuffering kept = DosBuffering::kept;
+  // The output file is this run's alone while it writes papers, so it holds its handle
+  // and its gathered writes over from one open to the next, and its tail is searched in the
+  // copy the disk buffers hold of it.
+  constexpr DosBuffering held_over = DosBuffering::kept;
   bool created = false;
-  // A handle kept since the last close is an ordinary file's: no device query.
+  // A handle held over since the last close is an ordinary file's: no device query.
   file.handle = dos_reopen_kept(name, DosAccess::read_write);
   if (file.handle < 0) {
-    file.handle = dos_open(name, DosAccess::read_write, kept);
+    file.handle = dos_open(name, DosAccess::read_write, held_over);
     // A missing file is created as a new one: a file of that name that another program
     // created in the meantime is opened as it is, never emptied, and only if it is an
     // ordinary file of the user's own, never through a link.
     for (int tries = 0; file.handle < 0 && dos_last_error() == dos_file_not_found && tries < 8;
          ++tries) {
-      file.handle = dos_create_new(name, kept);
+      file.handle = dos_create_new(name, held_over);
       created = file.handle >= 0;
       if (file.handle < 0 && dos_last_error() == dos_file_exists) {
-        file.handle = dos_open_arrived(name, DosAccess::read_write, kept);
+        file.handle = dos_open_arrived(name, DosAccess::read_write, held_over);
       }
     }
     if (file.handle < 0) raise_dos_error(name);
@@ -91,7 +91,7 @@ void open_append(int16_t file_number, std::string_view name) {
   // One writer per file: a second run that appends to it at the same time gets 70 here,
   // before it has written anything.
   // The file's identity comes from the disk buffers, which noted it at the first open, so
-  // a kept handle's reopen asks nothing of the system.
+  // a held-over handle's reopen asks nothing of the system.
   dev_t device = 0;
   ino_t inode = 0;
   if (!dos_file_identity(file.handle, device, inode) ||
@@ -106,7 +106,7 @@ void open_append(int16_t file_number, std::string_view name) {
     dos_close(file.handle);
     file.handle = -1;
     if (!dos_release_buffers()) raise_write_out_error();
-    file.handle = dos_open(name, DosAccess::read_write, kept);
+    file.handle = dos_open(name, DosAccess::read_write, held_over);
     if (file.handle < 0) raise_dos_error(name);
   }
   // Its papers are synced before they are called saved.
@@ -136,19 +136,19 @@ int64_t append_position(int16_t file_number) {
 }
 
 void write_text(int16_t file_number, std::string_view text) {
-  write_out(file_number, text);
+  append_bytes(file_number, text);
 }
 
 void write_integer(int16_t file_number, int64_t n) {
-  write_out(file_number, format_integer(n));
+  append_bytes(file_number, format_integer(n));
 }
 
 void end_file_line(int16_t file_number) {
-  write_out(file_number, "\r\n");
+  append_bytes(file_number, "\r\n");
 }
 
 void sync_appended_files() {
-  // What the disk buffers hold goes out first, as write_out_files does.
+  // What the disk buffers hold goes out first, as release_disk_buffers does.
   if (!dos_release_buffers()) raise_write_out_error();
   if (!sync_locked_files()) raise_error(error_of_errno(errno));
 }

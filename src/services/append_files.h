@@ -8,11 +8,11 @@
 namespace vornex {
 
 void open_append(int16_t file_number, std::string_view name);
-// For an append file kept open: its position goes where opening it again would put it,
-// on the first end-of-text mark within its last bytes or at its end. A writer that keeps
+// For an append file held open: its position goes where opening it again would put it,
+// on the first end-of-text mark within its last bytes or at its end. A writer that holds
 // the file open between texts calls it where it would have reopened the file.
 void resume_append(int16_t file_number);
-// Whether an append file kept open is at its end with no end-of-text mark within its last
+// Whether an append file held open is at its end with no end-of-text mark within its last
 // bytes: a text holding no mark written there leaves it so, and resume_append then leaves
 // the position where it is.
 bool append_end_is_clean(int16_t file_number);

@@ -110,7 +110,7 @@ void write_wrapping(std::string_view text) {
   }
 }
 
-// Kept out of its callers: inlined into the paper writer's loop, the copy's fixed-size
+// Out of line: inlined into the paper writer's loop, the copy's fixed-size
 // blocks were no longer widened with vector instructions, and cost ten times as much.
 [[gnu::noinline]] void write_with_row_rule(std::string_view text) {
   if (text.empty()) return;

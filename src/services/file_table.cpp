@@ -11,8 +11,14 @@ namespace vornex {
 
 std::vector<OpenFile> file_table;
 
+int16_t error_of_dos_code(int code) {
+  // The platform reports a disk that takes less than a write as its own code: 61 here, as
+  // a write that comes up short.
+  return code == dos_disk_full ? error_disk_full : map_dos_error(code);
+}
+
 int16_t error_of_last_dos_call() {
-  return dos_last_error() == dos_disk_full ? error_disk_full : map_dos_error(dos_last_error());
+  return error_of_dos_code(dos_last_error());
 }
 
 [[noreturn]] void raise_dos_error(std::string_view name) {
@@ -26,12 +32,12 @@ int16_t error_of_last_dos_call() {
 }
 
 int dos_code_of_errno(int err) {
+  // A lock another run holds is a lock violation, whichever call met it.
   return err == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(err);
 }
 
 int16_t error_of_errno(int err) {
-  const int code = dos_code_of_errno(err);
-  return code == dos_disk_full ? error_disk_full : map_dos_error(code);
+  return error_of_dos_code(dos_code_of_errno(err));
 }
 
 OpenFile* find_file(int16_t file_number) {

@@ -28,7 +28,7 @@ struct OpenFile {
   // Records: the record length. Text input: the read-ahead size. Append: 1.
   int16_t record_length = 1;
   // Records: the record cursor (an int32_t record number). Text input: the file offset
-  // of the buffer's first byte. Append: the offset of the next write. Offsets are kept
+  // of the buffer's first byte. Append: the offset of the next write. Offsets are held
   // in 64 bits, since files here may pass 2 GiB.
   int64_t position = 0;
   uint16_t buffer_index = 0;  // text input: bytes of the buffer consumed
@@ -45,6 +45,9 @@ extern std::vector<OpenFile> file_table;
 
 inline constexpr uint8_t end_of_text = 0x1A;
 
+// The error numbers of failed platform calls, all by one mapping: the error number of a
+// DOS code (61 for a full disk, else map_dos_error).
+int16_t error_of_dos_code(int code);
 // The error number of the last failed DOS-style call. Writes that the disk buffers could
 // not put on a full disk are a partial write, reported where it comes to light.
 int16_t error_of_last_dos_call();
@@ -53,8 +56,9 @@ int16_t error_of_last_dos_call();
 // As raise_dos_error, for a call on no file of its own (the disk buffers written out):
 // the error concerns the file whose gathered writes the disk refused, if any.
 [[noreturn]] void raise_write_out_error();
-// The DOS code, and the error number, of a failed POSIX call of the run's locks and syncs:
-// 70 when another run holds the lock (a lock violation), else as a file call's failure.
+// The DOS code, and the error number, of a failed POSIX call of the run's locks, syncs and
+// identities (its errno): 70 when another run holds the lock (a lock violation), else the
+// DOS code the platform gives the errno, as a file call's failure.
 int dos_code_of_errno(int err);
 int16_t error_of_errno(int err);
 

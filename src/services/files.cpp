@@ -20,7 +20,7 @@ void close_file(int16_t file_number) {
   if (handle >= 0 && !dos_close(handle)) raise_dos_error(name);
 }
 
-void write_out_files() {
+void release_disk_buffers() {
   if (!dos_release_buffers()) raise_write_out_error();
 }
 

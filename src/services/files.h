@@ -5,8 +5,9 @@
 //
 // This is the file service's public header: it brings in its parts, each declared in the
 // header of the file that holds it (text input in line_reader.h, records in
-// record_files.h, appending in append_files.h, deletion in file_deletion.h), and declares
-// what belongs to every open file (files.cpp). The open-file table the parts share is
+// record_files.h, appending in append_files.h, records copied to an append file as lines
+// in record_lines.h, deletion in file_deletion.h), and declares what belongs to every open
+// file (files.cpp). The open-file table the parts share is
 // file_table.{h,cpp}.
 #pragma once
 
@@ -18,16 +19,17 @@
 #include "services/file_deletion.h"
 #include "services/line_reader.h"
 #include "services/record_files.h"
+#include "services/record_lines.h"
 
 namespace vornex {
 
 void close_file(int16_t file_number);
 
 // Writes out what the disk buffers still hold of files closed earlier (the work files and
-// the output file keep their gathered writes from one open to the next) and lets their
+// the output file hold their gathered writes over from one open to the next) and lets their
 // handles go; call it only when no file is open. Error 61 when the disk takes less; any
 // other failure raises its own error number.
-void write_out_files();
+void release_disk_buffers();
 
 // Closes every open file, most recently opened first, writes out what the disk buffers
 // hold and drops the run's locks. Raises nothing: the result is the error number of the

@@ -43,8 +43,8 @@ void pass_byte_order_mark(OpenFile& file) {
 }
 
 // Text input whose first block has just been read, holding at least a byte: a UTF-8 mark
-// at its start is passed over. It runs once a file, so it is kept out of `refill`, which
-// runs once a block.
+// at its start is passed over. It runs once a file, so it stands apart from `refill`,
+// which runs once a block.
 [[gnu::noinline, gnu::cold]] void pass_mark_of_first_block(OpenFile& file) {
   // A pipe may hand the mark over in pieces: enough is read to tell.
   while (file.buffer_fill < utf8_mark.size() && starts_with_mark(file, file.buffer_fill)) {
@@ -292,7 +292,10 @@ std::string_view read_line_view(int16_t file_number) {
   return next_line(text_input_file(file_number));
 }
 
-std::string_view read_line_view(int16_t file_number, bool& last) {
+namespace {
+
+// The next line and whether it is the last (read_line_view).
+[[gnu::always_inline]] inline std::string_view next_line_and_end(int16_t file_number, bool& last) {
   OpenFile& file = text_input_file(file_number);
   std::string_view line = next_line(file);
   // What at_end would say, from the byte after the line when the block holds it.
@@ -304,12 +307,22 @@ std::string_view read_line_view(int16_t file_number, bool& last) {
   // across blocks already: it is moved first.
   const auto* const at = reinterpret_cast<const uint8_t*>(line.data());
   if (!line.empty() && at >= file.buffer.data() && at < file.buffer.data() + file.buffer.size()) {
-    static std::string kept;
-    kept.assign(line);
-    line = kept;
+    static std::string moved;
+    moved.assign(line);
+    line = moved;
   }
   last = at_end_of(file);
   return line;
+}
+
+}  // namespace
+
+std::string_view read_line_view(int16_t file_number, bool& last) {
+  return next_line_and_end(file_number, last);
+}
+
+[[gnu::noinline]] std::string_view read_line_view_apart(int16_t file_number, bool& last) {
+  return next_line_and_end(file_number, last);
 }
 
 }  // namespace vornex

@@ -23,8 +23,12 @@ int64_t bytes_after_end_mark(int16_t file_number);
 // keeps the line copies it.
 std::string_view read_line_view(int16_t file_number);
 // The next line, as read_line_view, and whether it is the last: what at_end says right
-// after it, with the view kept as read_line_view keeps it.
+// after it, the view valid as long as read_line_view's.
 std::string_view read_line_view(int16_t file_number, bool& last);
+// The same read, made by the same code, as a function of its own: a second loop over a
+// text (--check's) calls it, so that read_line_view has the one caller it is inlined
+// into, the loop that indexes the bank.
+std::string_view read_line_view_apart(int16_t file_number, bool& last);
 
 // The bytes of a text input read ahead and not yet taken as lines, the next block read
 // when none are: a look at how the text is written before its lines are read. The view

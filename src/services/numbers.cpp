@@ -29,23 +29,23 @@ bool wide_bits_below(uint64_t high, uint64_t low, int count) {
 }
 
 // The 128-bit whole number high:low rounded to `bits` (at most 63) significant bits, to
-// nearest with ties to even: the kept bits are returned, the dropped ones added to `power`.
+// nearest with ties to even: the retained bits are returned, the dropped ones added to `power`.
 uint64_t round_to_bits(uint64_t high, uint64_t low, int bits, int& power) {
   const int length = high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(low);
   if (length <= bits) return low;
   int dropped = length - bits;
-  uint64_t kept =
+  uint64_t retained =
       dropped >= 64 ? high >> (dropped - 64) : low >> dropped | (high << 1 << (63 - dropped));
-  kept &= (uint64_t{1} << bits) - 1;
+  retained &= (uint64_t{1} << bits) - 1;
   if (wide_bit(high, low, dropped - 1) &&
-      (wide_bits_below(high, low, dropped - 1) || (kept & 1u) != 0)) {
-    if (++kept == uint64_t{1} << bits) {
-      kept >>= 1;
+      (wide_bits_below(high, low, dropped - 1) || (retained & 1u) != 0)) {
+    if (++retained == uint64_t{1} << bits) {
+      retained >>= 1;
       ++dropped;
     }
   }
   power += dropped;
-  return kept;
+  return retained;
 }
 
 }  // namespace
@@ -76,26 +76,10 @@ void round_to_integer(Real x, int16_t& target) {
   if (pending_arithmetic_error == 0) pending_arithmetic_error = error_overflow;
 }
 
-Real floor_value(Real x) {
-  // Infinite, undefined, zero, and values of 2^63 or more are their own floor.
-  if (x.kind != RealKind::finite || x.significand == 0 || x.exponent >= 0) return x;
-  if (x.exponent <= -64) return x.negative ? Real(-1) : Real(0);  // 0 < |x| < 1
-  const int fraction_bits = -x.exponent;
-  const uint64_t fraction = x.significand & ((uint64_t{1} << fraction_bits) - 1);
-  if (fraction == 0) return x;
-  // Cutting the fraction off rounds toward zero; below zero the floor is one further.
-  const uint64_t whole = (x.significand >> fraction_bits) + (x.negative ? 1 : 0);
-  return make_real(x.negative, whole, 0);
-}
-
 uint32_t next_random_bits() {
   // Unsigned arithmetic wraps modulo 2^32 by itself.
   random_state = random_state * random_multiplier + 1u;
   return random_state >> 1;
-}
-
-Real random_fraction() {
-  return make_real(false, next_random_bits(), -31);
 }
 
 uint32_t seed_for_ticks(uint32_t ticks) {
@@ -106,19 +90,13 @@ uint32_t seed_for_ticks(uint32_t ticks) {
   const uint64_t low = low_part + (high_part << 32);
   const uint64_t high = (high_part >> 32) + (low < low_part ? 1u : 0u);
   // Rounded as the binary64 product, then that to binary32, each to nearest, ties to even.
-  // (No count of 32 bits meets an exact tie in either rounding, but the rule is kept.)
+  // (No count of 32 bits meets an exact tie in either rounding, but the rule is retained.)
   int power = seconds_per_tick_power;
   const uint64_t seconds = round_to_bits(high, low, 53, power);
   const uint64_t single = round_to_bits(0, seconds, 24, power);
   // The binary32 encoding of single x 2^power, which is 1.f x 2^(power + 23): a biased
   // exponent and the 23 bits below the leading one.
   return static_cast<uint32_t>(power + 23 + 127) << 23 | static_cast<uint32_t>(single & 0x7FFFFFu);
-}
-
-int32_t draw_question(int32_t question_total) {
-  // question_total * s needs at most 62 bits; the arithmetic shift floors like the real form.
-  const int64_t product = static_cast<int64_t>(question_total) * next_random_bits();
-  return static_cast<int32_t>(1 + (product >> 31));
 }
 
 }  // namespace vornex

@@ -11,31 +11,23 @@ namespace vornex {
 // fits in 16 bits; otherwise leaves `target` alone and leaves error 6 pending.
 void round_to_integer(Real x, int16_t& target);
 
-// The largest integral value not above x.
-Real floor_value(Real x);
-
 // The random state: all ones at program start.
 extern uint32_t random_state;
 
 // Advances the random sequence and returns its next 31-bit value s (0 to 2^31 - 1).
 uint32_t next_random_bits();
-// The next value of the sequence as a fraction s / 2^31 in [0, 1).
-Real random_fraction();
 
 // The random state that restarts the sequence at a given clock tick count.
 uint32_t seed_for_ticks(uint32_t ticks);
 
-// One question number in 1..question_total from the next random value, computed
-// exactly in integers: 1 + ((question_total * s) >> 31).
-int32_t draw_question(int32_t question_total);
-
 // The step of the random sequence: state * 134775813 + 1, modulo 2^32.
 inline constexpr uint32_t random_multiplier = 134775813u;  // 0x08088405
 
-// A run of draw_question calls on a copy of the random state, for loops that draw many:
-// the state stays in a register, and the number the next draw gives is known one draw
-// ahead, so that what it will touch can be fetched early. The destructor stores the state
-// back, as if each draw had gone through draw_question.
+// Question numbers in 1..question_total drawn from the random sequence, each computed
+// exactly in integers: 1 + ((question_total * s) >> 31). The draws run on a copy of the random
+// state, for loops that draw many: the state stays in a register, and the number the next draw
+// gives is known one draw ahead, so that what it will touch can be fetched early. The destructor
+// stores the state back, as if each draw had advanced it.
 class QuestionDraws {
  public:
   explicit QuestionDraws(int32_t question_total)

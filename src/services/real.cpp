@@ -78,7 +78,7 @@ Limbs product(const Limbs& a, const Limbs& b) {
   return r;
 }
 
-// 10^count. The powers 10^(256 k) are kept once made (the largest a real needs, about
+// 10^count. The powers 10^(256 k) are stored once made (the largest a real needs, about
 // 10^4960, takes some 2 KB), so a power costs a copy and a few steps of 10^9.
 Limbs power_of_ten(int64_t count) {
   constexpr int64_t block = 256;
@@ -187,31 +187,31 @@ Real signed_zero(bool negative) {
 Real round_to_real(bool negative, const Limbs& m, int64_t power, bool inexact) {
   const int64_t length = bit_length(m);
   if (length == 0) return signed_zero(negative);
-  // The bits dropped: those past the 64th, and more where the lowest kept bit would be
+  // The bits dropped: those past the 64th, and more where the lowest retained bit would be
   // worth less than the range allows.
   const int64_t dropped = std::max<int64_t>({length - 64, lowest_real_exponent - power, 0});
-  uint64_t kept = dropped >= length ? 0 : bits_from(m, dropped);
-  int64_t kept_power = power + dropped;
+  uint64_t retained = dropped >= length ? 0 : bits_from(m, dropped);
+  int64_t retained_power = power + dropped;
   if (dropped > 0) {
     const bool half = bit(m, dropped - 1);
     const bool below_half = inexact || any_bit_below(m, dropped - 1);
-    if (half && (below_half || (kept & 1u) != 0)) {
-      ++kept;
-      if (kept == 0) {  // carried out of 64 bits: 2^64
-        kept = uint64_t{1} << 63;
-        ++kept_power;
+    if (half && (below_half || (retained & 1u) != 0)) {
+      ++retained;
+      if (retained == 0) {  // carried out of 64 bits: 2^64
+        retained = uint64_t{1} << 63;
+        ++retained_power;
       }
     }
   }
-  if (kept == 0) return signed_zero(negative);
-  const int shift = std::countl_zero(kept);
-  if (kept_power - shift > highest_real_exponent) {
+  if (retained == 0) return signed_zero(negative);
+  const int shift = std::countl_zero(retained);
+  if (retained_power - shift > highest_real_exponent) {
     Real infinite;
     infinite.kind = RealKind::infinite;
     infinite.negative = negative;
     return infinite;
   }
-  return make_real(negative, kept, static_cast<int32_t>(kept_power));
+  return make_real(negative, retained, static_cast<int32_t>(retained_power));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "services/record_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "platform/dos_files.h"
@@ -47,11 +48,11 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
 
   // Records files are the program's own work files: their handles and gathered writes
-  // are kept from one open to the next. Each is created by this run as a new file, under
+  // are held over from one open to the next. Each is created by this run as a new file, under
   // its exact name, never through a link, and opened again only while the name still
   // names that file: whatever else another program puts there is refused.
-  constexpr DosBuffering kept = DosBuffering::kept;
-  file.handle = dos_is_own(name) ? dos_open_own(name, kept) : dos_create_own(name, kept);
+  constexpr DosBuffering held_over = DosBuffering::kept;
+  file.handle = dos_is_own(name) ? dos_open_own(name, held_over) : dos_create_own(name, held_over);
   if (file.handle < 0) raise_dos_error(name);
   note_device_kind(file);
   if (dos_seek(file.handle, 0) < 0) abandon_open_with_dos_error(file);
@@ -109,15 +110,23 @@ int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> dest
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source) {
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, source.size());
+  // Made in place where the write only continues what the file gathered.
+  if (uint8_t* const at = dos_write_space(file.handle, offset, source.size())) {
+    std::memcpy(at, source.data(), source.size());
+    file.short_read = false;
+    return;
+  }
   const int64_t taken = dos_write_at(file.handle, offset, source);
   if (taken < 0) raise_dos_error(file.name);
   if (static_cast<std::size_t>(taken) < source.size()) raise_dos_error(file.name);
   file.short_read = false;
 }
 
-uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length) {
+uint8_t* record_writes::record_space(int16_t file_number, int32_t record, std::size_t length,
+                                     std::size_t used) {
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, length);
+  if (used > length) raise_error(error_bad_record_length);
   uint8_t* const at = dos_write_space(file.handle, offset, length);
   if (at != nullptr) file.short_read = false;
   return at;

@@ -2,8 +2,11 @@
 // the file service (services/files.h).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -23,11 +26,36 @@ void read_record(int16_t file_number, int32_t record, std::span<uint8_t> destina
 // a first record of such a number raises the error its single read would). The cursor is
 // left on the last record read.
 int32_t read_records(int16_t file_number, int32_t first, std::span<uint8_t> destination);
+// Record `record` from `source`: made in place where its write only continues what the
+// file gathered (the index records while the bank is indexed), else one write.
 void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> source);
+
+namespace record_writes {
 // Record `record` made in place: where writing its `length` bytes would only continue what
 // the file has gathered, room for them, which the caller fills at once, before any other
 // call of the file services; nullptr where the record must go by write_record. Raises what
-// write_record would before any byte is written.
-uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length);
+// write_record would before any byte is written, and error 59 when `used` (the bytes the
+// caller has for the record) exceeds `length`. For the writes below alone.
+uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length, std::size_t used);
+}  // namespace record_writes
+
+// Record `record` as `text` padded with blanks to `Length` bytes (at most the file's record
+// length), made in place where it can be (every bank line's record goes this way while the
+// bank is indexed): all the blanks first, a fill of fixed size, then the text over them. A
+// text longer than `Length` raises error 59.
+template <std::size_t Length>
+void write_padded_record(int16_t file_number, int32_t record, std::string_view text) {
+  // The length is checked by record_space: a check here would bound the copy's size, and
+  // the compiler then makes it a string instruction, slower than the library's copy.
+  if (uint8_t* const at = record_writes::record_space(file_number, record, Length, text.size())) {
+    std::memset(at, ' ', Length);
+    std::memcpy(at, text.data(), text.size());
+  } else {
+    std::array<uint8_t, Length> padded;
+    padded.fill(' ');
+    std::memcpy(padded.data(), text.data(), std::min(text.size(), Length));
+    write_record(file_number, record, std::span<const uint8_t>(padded));
+  }
+}
 
 }  // namespace vornex

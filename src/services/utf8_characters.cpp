@@ -74,14 +74,14 @@ std::size_t utf8_cut_length(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
   // Every byte of ASCII is a character of its own.
   if (all_ascii(text)) return limit;
-  std::size_t kept = 0;  // the last character boundary within the limit
+  std::size_t boundary = 0;  // the last character boundary within the limit
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = utf8_character_length(text, at);
     if (length == 0) return limit;
     at += length;
-    if (at <= limit) kept = at;
+    if (at <= limit) boundary = at;
   }
-  return kept;
+  return boundary;
 }
 
 std::size_t last_character_length(std::string_view text) {

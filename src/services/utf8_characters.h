@@ -15,7 +15,7 @@ std::size_t utf8_character_length(std::string_view text, std::size_t at);
 
 bool is_utf8(std::string_view text);
 
-// How many bytes of `text` to keep when it is cut to at most `limit` bytes. A text that
+// How many bytes of `text` are left when it is cut to at most `limit` bytes. A text that
 // is UTF-8 throughout is cut before the character that would be split; any other text
 // is cut at `limit` exactly.
 std::size_t utf8_cut_length(std::string_view text, std::size_t limit);

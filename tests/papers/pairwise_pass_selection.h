@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/numbers.h"
+#include "support/test_numbers.h"
 
 namespace vornex {
 

@@ -32,7 +32,7 @@ std::string index_bytes(std::initializer_list<IndexRecord> records) {
 
 // The output file as the disk holds it once the gathered writes are out.
 std::string output_bytes() {
-  write_out_files();
+  release_disk_buffers();
   return read_file_bytes("out.txt");
 }
 

@@ -10,6 +10,7 @@
 
 #include "papers/pairwise_pass_selection.h"
 #include "services/numbers.h"
+#include "support/test_numbers.h"
 
 namespace vornex {
 namespace {

@@ -89,7 +89,7 @@ TEST(IntegerText, WrittenToAFileWithEveryDigit) {
   open_append(3, "out.txt");
   write_integer(3, 12'345'678);
   close_file(3);
-  write_out_files();
+  release_disk_buffers();
   EXPECT_EQ(read_file_bytes("out.txt"), " 12345678 ");
 }
 

@@ -9,6 +9,7 @@
 
 #include "services/errors.h"
 #include "support/real_values.h"
+#include "support/test_numbers.h"
 #include "support/x87_reals.h"
 
 namespace vornex {

@@ -57,6 +57,21 @@ TEST_F(FilesTest, StrayBytesAfterTheLastRecordReadAsAShortRecord) {
   EXPECT_EQ(read_file_bytes(path("work.idx")), "AAAAAAAABBBBBBBBCCCCCCCCDDDDDDDD");
 }
 
+// A padded record is its text and blanks to the record length, whether it is made in the
+// gathered block (a write that continues the file) or goes by a write of its own (one that
+// lands elsewhere); a text longer than the record raises 59 and writes nothing.
+TEST_F(FilesTest, PaddedRecordsAreTheirTextAndBlanks) {
+  open_records(1, path("w"), 8);
+  write_padded_record<8>(1, 1, "ab");        // the file's first bytes
+  write_padded_record<8>(1, 2, "");          // continues them
+  write_padded_record<8>(1, 4, "12345678");  // past the end, a gap before it
+  write_padded_record<8>(1, 1, "xyz");       // over a record written before
+  EXPECT_EQ(raised_by([] { write_padded_record<8>(1, 5, "123456789"); }), 59);
+  close_all_files();
+  EXPECT_EQ(read_file_bytes(path("w")),
+            "xyz     " + std::string(8, ' ') + std::string(8, '\0') + "12345678");
+}
+
 TEST_F(FilesTest, NumberedRecordsAreReadAndWrittenInPlace) {
   open_records(1, path("w"), 4);
   write_record(1, 3, bytes_of("3333"));  // beyond the end: the file grows
@@ -122,7 +137,7 @@ TEST_F(FilesTest, RecordWritePastTheFileSizeLimitRaises61) {
   EXPECT_EQ(raised_by([&] {
               write_record(1, 1, bytes_of("abcd"));
               write_record(1, 2, bytes_of("efgh"));
-              write_out_files();
+              release_disk_buffers();
             }),
             61);
 }
@@ -148,7 +163,7 @@ TEST_F(FilesTest, RecordsFileReplacedUnderItsNameRaises70) {
   open_records(1, path("w"), 4);
   write_record(1, 1, bytes_of("mine"));
   close_file(1);
-  write_out_files();
+  release_disk_buffers();
   std::filesystem::rename(path("w"), path("moved"));
   write_file_bytes(path("w"), "else");
   EXPECT_EQ(raised_by([&] { open_records(1, path("w"), 4); }), 70);

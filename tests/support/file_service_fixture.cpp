@@ -24,7 +24,7 @@ std::string text_of(const std::vector<uint8_t>& bytes) {
 }
 
 std::string written_bytes(const std::string& name) {
-  write_out_files();
+  release_disk_buffers();
   return read_file_bytes(name);
 }
 
@@ -32,7 +32,7 @@ void write_own_file(const std::string& name, std::string_view bytes) {
   constexpr int16_t maker = 99;
   open_records(maker, name, 1);
   close_file(maker);
-  write_out_files();
+  release_disk_buffers();
   write_file_bytes(name, std::string(bytes));
 }
 
