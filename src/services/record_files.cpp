@@ -122,8 +122,10 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   file.short_read = false;
 }
 
-uint8_t* record_writes::record_space(int16_t file_number, int32_t record, std::size_t length,
-                                     std::size_t used) {
+// Once for every line of the bank: everything it calls down to the disk buffers' gathered
+// block is made one piece with it, as the compiler does not always choose to on its own.
+[[gnu::flatten]] uint8_t* record_writes::record_space(int16_t file_number, int32_t record,
+                                                      std::size_t length, std::size_t used) {
   OpenFile& file = open_file(file_number);
   const int64_t offset = record_offset(file, record, length);
   if (used > length) raise_error(error_bad_record_length);
