@@ -4,6 +4,7 @@
 // "Program Ended" or status 0, and each is reported with its own error number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -113,6 +114,12 @@ TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
   // The work files while indexing and papers, the output and its lock at the end (the
   // output keeps its handle from one question to the next).
   ASSERT_GE(closes, 5);
+  // The output's lock has a descriptor of its own, closed (and its close checked) by the
+  // run itself, not left to the exit: the output is closed twice.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.ends_with("/out.txt"); }),
+            2)
+      << "the output's closes";
   for (int n = 1; n <= closes; ++n) {
     clean_up_run();
     const ProgramResult r = run_with({"close", "", n, GetParam().error}, &log);

@@ -31,6 +31,10 @@
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
 //
+//   VORNEX_FAULT_LOCK_CONFLICT  an fcntl lock refused because another holds it fails with
+//                       this errno instead of EAGAIN, as POSIX lets a system report it
+//                       (EACCES); independent of VORNEX_FAULT_CALL
+//
 // Another program's doing, at the moment the run creates or reopens a file:
 //
 //   VORNEX_PLANT_FILE    the file's own name (the last part of the path the program opens)
@@ -295,7 +299,10 @@ int fcntl_through(fcntl_fn real_call, int fd, int command, void* argument) {
     errno = fault_errno();
     return -1;
   }
-  return real_call(fd, command, argument);
+  const int result = real_call(fd, command, argument);
+  const int conflict = std::atoi(setting("VORNEX_FAULT_LOCK_CONFLICT"));
+  if (result == -1 && errno == EAGAIN && conflict > 0 && is_lock_command(command)) errno = conflict;
+  return result;
 }
 
 }  // namespace
