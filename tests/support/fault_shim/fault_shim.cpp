@@ -27,7 +27,9 @@
 //                       after it is logged as "extended <size>"; cut: the file
 //                       VORNEX_FAULT_EXTEND is cut to its first VORNEX_FAULT_CUT_TO bytes,
 //                       as another program emptying or shortening it would, and "cut
-//                       <size>" is logged; then the call goes on
+//                       <size>" is logged; replace: the file VORNEX_PLANT_FILE is removed
+//                       and a hard link to VORNEX_PLANT_TARGET takes its name, as
+//                       "replace" below does but at this moment; then the call goes on
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
 //
@@ -218,6 +220,11 @@ bool act_now() {
   const char* action = setting("VORNEX_FAULT_ACTION");
   if (std::strcmp(action, "kill") == 0) {
     ::raise(SIGKILL);
+    return true;
+  }
+  if (std::strcmp(action, "replace") == 0) {
+    ::unlink(setting("VORNEX_PLANT_FILE"));
+    ::link(setting("VORNEX_PLANT_TARGET"), setting("VORNEX_PLANT_FILE"));
     return true;
   }
   if (std::strcmp(action, "cut") == 0) {
