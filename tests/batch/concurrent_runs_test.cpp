@@ -198,8 +198,22 @@ INSTANTIATE_TEST_SUITE_P(Folders, SecondRunInTheFolder, ::testing::ValuesIn(fold
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two runs from two folders append to one output file: the second gets 70 at its first
-// paper and writes nothing; the first's papers follow the earlier content, whole.
-TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
+// paper and writes nothing; the first's papers follow the earlier content, whole. The
+// output is locked with flock, or where flock is refused with an fcntl lock, whose
+// conflict a system may report as EACCES rather than EAGAIN.
+struct OutputLockCase {
+  const char* name;
+  std::vector<std::string> environment;
+};
+
+void PrintTo(const OutputLockCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SecondWriter : public ConcurrentRunsTest,
+                     public ::testing::WithParamInterface<OutputLockCase> {};
+
+TEST_P(SecondWriter, OfAnOutputFileGets70) {
   const fs::path first_folder = dir_ / "first";
   const fs::path second_folder = dir_ / "second";
   fs::create_directory(first_folder);
@@ -215,6 +229,7 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
   constexpr int papers = 20000;
   ProgramRun r;
   r.directory = first_folder;
+  r.environment = GetParam().environment;
   r.input = "bank.txt\n5\n" + std::to_string(papers) + "\n" + output.string() + "\n";
   r.timeout_ms = 60'000;
   start_program(first_, r);
@@ -226,6 +241,7 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
 
   ProgramRun second;
   second.directory = second_folder;
+  second.environment = GetParam().environment;
   second.input = "bank.txt\n1\n1\n" + output.string() + "\n";
   const ProgramResult r2 = run_program(second);
   EXPECT_EQ(r2.exit_status, 70) << r2.output;
@@ -251,6 +267,18 @@ TEST_F(ConcurrentRunsTest, SecondWriterOfAnOutputFileGets70) {
     }
   }
 }
+
+const OutputLockCase output_lock_cases[] = {
+    {"Flock", {}},
+    {"FcntlConflictAsEacces",
+     {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+      "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=1",
+      "VORNEX_FAULT_ERRNO=" + std::to_string(ENOLCK),
+      "VORNEX_FAULT_LOCK_CONFLICT=" + std::to_string(EACCES)}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, SecondWriter, ::testing::ValuesIn(output_lock_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A folder that its user may write but not list cannot be opened to be locked: the run
 // goes on there with only its work files locked (UnlockedFolder below has two runs there).

@@ -126,6 +126,15 @@ TEST_F(GivenAnswersTest, ARefusedAnswerEndsTheRunAndSaysWhy) {
        ""},
       {{"--papers="}, "", "vornex: --papers : not a whole number from 1 to 32767\n", ""},
       {{"-n", "32768"}, "", "vornex: --papers 32768: not a whole number from 1 to 32767\n", ""},
+      {{"-n", "99999999999999999999"},
+       "",
+       "vornex: --papers 99999999999999999999: not a whole number from 1 to 32767\n",
+       ""},
+      // The first refused value is told.
+      {{"-q", "0", "-n", "0"},
+       "",
+       "vornex: --questions 0: not a whole number from 1 to 32767\n",
+       ""},
       {{"-b", "   "}, "", "vornex: --bank    : a blank name\n", ""},
       {{"-o", ""}, "bank.txt\n1\n1\n", "vornex: --output : a blank name\n", ""},
       {{"-o", long_name},
@@ -147,6 +156,33 @@ TEST_F(GivenAnswersTest, ARefusedAnswerEndsTheRunAndSaysWhy) {
     }
     EXPECT_EQ(files(), (std::vector<std::string>{"bank.txt", "empty.txt", "one.txt"}));
   }
+}
+
+// A name as long as a prompt holds, 255 bytes, is taken for the bank and the output.
+TEST_F(GivenAnswersTest, NamesOf255BytesAreTaken) {
+  const std::string bank_name(255, 'b');
+  const std::string output_name(255, 'o');
+  write_file_bytes(at(bank_name), bank);
+  const ProgramResult r = run_with({"-b", bank_name, "-q", "2", "-n", "1", "-o", output_name}, "");
+  EXPECT_EQ(r.exit_status, 0) << r.errors << r.output;
+  EXPECT_EQ(r.errors, "");
+  EXPECT_NE(read_file_bytes(at(output_name)).find("Test Paper No.  1 "), std::string::npos);
+  std::filesystem::remove(at(bank_name));
+  std::filesystem::remove(at(output_name));
+}
+
+// With standard output and standard error in one file (2>&1), the refusal's line comes
+// after the final screen, as it stands below the screen on a terminal.
+TEST_F(GivenAnswersTest, ARefusedAnswerIsToldAfterTheFinalScreen) {
+  ProgramRun r;
+  r.directory = dir_;
+  r.program = "/bin/sh";
+  r.arguments = {"-c", "exec \"$0\" \"$@\" 2>&1", VORNEX_BINARY, "-b", "bank.txt", "-q", "3"};
+  const ProgramResult result = run_program(r);
+  EXPECT_EQ(result.exit_status, 65);
+  EXPECT_TRUE(result.output.ends_with(questions_prompt +
+                                      "3\nvornex: --questions 3: the bank has 2 questions\n"))
+      << result.output;
 }
 
 // A given bank that is not there ends as a typed one does.

@@ -4,6 +4,7 @@
 // "Program Ended" or status 0, and each is reported with its own error number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -34,7 +35,7 @@ struct Fault {
   std::string call;  // close, write, read or fsync
   std::string file;  // the end of the path of the files counted; empty: any
   int nth = 0;       // the counted call that fails; 0: none
-  int error = EIO;
+  int error = EIO;   // 0: a write that writes nothing and returns 0
 };
 
 class LateFailureTest : public ::testing::Test {
@@ -64,6 +65,7 @@ class LateFailureTest : public ::testing::Test {
         "VORNEX_FAULT_NTH=" + std::to_string(fault.nth),
         "VORNEX_FAULT_ERRNO=" + std::to_string(fault.error),
         "VORNEX_FAULT_LOG=" + log_path.string(),
+        std::string("VORNEX_FAULT_ACTION=") + (fault.error == 0 ? "zero" : ""),
     };
     ProgramResult result = run_program(r);
     if (log != nullptr) {
@@ -113,6 +115,12 @@ TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
   // The work files while indexing and papers, the output and its lock at the end (the
   // output keeps its handle from one question to the next).
   ASSERT_GE(closes, 5);
+  // The output's lock has a descriptor of its own, closed (and its close checked) by the
+  // run itself, not left to the exit: the output is closed twice.
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.ends_with("/out.txt"); }),
+            2)
+      << "the output's closes";
   for (int n = 1; n <= closes; ++n) {
     clean_up_run();
     const ProgramResult r = run_with({"close", "", n, GetParam().error}, &log);
@@ -166,6 +174,9 @@ const SingleFault single_faults[] = {
     {"IndexFileWriteEio", {"write", "/KOVLAB1.IDX", 1, EIO}, 57, false},
     {"OutputWriteEio", {"write", "/out.txt", 1, EIO}, 57, false},
     {"OutputWriteEdquot", {"write", "/out.txt", 1, EDQUOT}, 61, false},
+    // A write that writes nothing and says so with 0: the disk has no room left.
+    {"OutputWriteWritesNothing", {"write", "/out.txt", 1, 0}, 61, false},
+    {"WorkFileWriteWritesNothing", {"write", "/KOVLAB1.DAT", 1, 0}, 61, false},
     {"OutputSyncEio", {"fsync", "/out.txt", 1, EIO}, 57, false},
     {"OutputSyncEnospc", {"fsync", "/out.txt", 1, ENOSPC}, 61, false},
     {"FolderSyncEio", {"fsync", "<folder>", 1, EIO}, 57, false},
@@ -227,6 +238,17 @@ TEST_F(LateFailureTest, OutputIsSyncedBeforeTheClosingMessage) {
   r = run_with({"fsync", "", 0}, &log);
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(log, (std::vector<std::string>{"fsync " + canonical + "/out.txt"}));
+}
+
+// A file system that cannot sync a folder (EINVAL) keeps its entries its own way: the
+// run ends normally, the papers called saved.
+TEST_F(LateFailureTest, AFolderThatCannotBeSyncedIsNoFailure) {
+  std::vector<std::string> log;
+  const ProgramResult r = run_with({"fsync", dir_.filename().string(), 1, EINVAL}, &log);
+  ASSERT_TRUE(holds_failed(log));
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find(saved_line), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(ended_line), std::string::npos) << r.output;
 }
 
 // A file size limit with SIGXFSZ at its default action: the write past it fails like a

@@ -30,6 +30,9 @@ struct PlantCase {
   const char* file;  // the work file's name
   const char* kind;  // symlink, hardlink, fifo, replace
   bool target_exists;
+  // For "replace": the paper at whose start the name is given to the other file, while the
+  // run keeps the work file's handle from the paper before; 0: at the first reopen.
+  int at_paper = 0;
 };
 
 void PrintTo(const PlantCase& c, std::ostream* os) {
@@ -68,6 +71,12 @@ TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
                    std::string("VORNEX_PLANT_FILE=") + c.file,
                    std::string("VORNEX_PLANT_KIND=") + c.kind,
                    "VORNEX_PLANT_TARGET=" + (c.target_exists ? victim_ : missing_).string()};
+  if (c.at_paper > 0) {
+    // Each paper reads the clock once, as it starts.
+    r.environment.insert(r.environment.end(), {"VORNEX_PLANT_KIND=", "VORNEX_FAULT_CALL=clock",
+                                               "VORNEX_FAULT_NTH=" + std::to_string(c.at_paper),
+                                               "VORNEX_FAULT_ACTION=replace"});
+  }
   const ProgramResult result = run_program(r);
   ASSERT_FALSE(result.timed_out) << "the run hung";
   EXPECT_EQ(result.exit_status, 70) << result.output;
@@ -87,6 +96,16 @@ TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
   if (file_exists(dir_ / "out.txt")) {
     EXPECT_EQ(read_file_bytes(dir_ / "out.txt").find("victim"), std::string::npos);
   }
+  // The paper that found the name given away gets no question (each paper has one).
+  if (c.at_paper > 0) {
+    const std::string papers = read_file_bytes(dir_ / "out.txt");
+    int questions = 0;
+    for (auto at = papers.find("Question No."); at != std::string::npos;
+         at = papers.find("Question No.", at + 1)) {
+      ++questions;
+    }
+    EXPECT_EQ(questions, c.at_paper - 1) << papers;
+  }
 }
 
 const PlantCase plant_cases[] = {
@@ -100,6 +119,8 @@ const PlantCase plant_cases[] = {
     {"IndexHardLink", "KOVLAB1.IDX", "hardlink", true},
     {"IndexFifo", "KOVLAB1.IDX", "fifo", true},
     {"IndexReplacedAfterIndexing", "KOVLAB1.IDX", "replace", true},
+    {"DataReplacedWhileItsHandleIsKept", "KOVLAB1.DAT", "replace", true, 2},
+    {"IndexReplacedWhileItsHandleIsKept", "KOVLAB1.IDX", "replace", true, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plants, PlantedWorkFile, ::testing::ValuesIn(plant_cases),

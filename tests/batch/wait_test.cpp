@@ -120,6 +120,39 @@ TEST_F(WaitTest, InTheFolderOfAnotherRun) {
   EXPECT_FALSE(file_exists(dir_ / "KOVLAB1.IDX"));
 }
 
+// A break (SIGINT, as Ctrl+C sends it, or SIGTERM) ends a run that waits: 130 at once,
+// nothing made, and the run it waited for goes on undisturbed.
+TEST_F(WaitTest, ABreakEndsTheWait) {
+  write_file_bytes(dir_ / "bank.txt", bank_of(5));
+  ProgramRun first;
+  first.directory = dir_;
+  first.input = "bank.txt\n";
+  start_program(first_, first);
+  ASSERT_TRUE(wait_input_taken(first_));
+  ASSERT_TRUE(wait_for([&] { return file_exists(dir_ / "KOVLAB1.IDX"); }));
+
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    ProgramRun second;
+    second.directory = dir_;
+    second.arguments = {"--wait", "-b", "bank.txt", "-q", "2", "-n", "2", "-o", "second.txt"};
+    second.timeout_ms = 5000;  // the first run never ends while the second is there
+    start_program(second_, second);
+    expect_second_waits();
+    send_signal(second_, signal);
+    const ProgramResult b = finish_program(second_);
+    EXPECT_FALSE(b.timed_out) << "the break did not end the wait";
+    EXPECT_EQ(b.exit_status, 130) << b.output;
+    EXPECT_EQ(b.errors, "vornex: another run is working in this folder; waiting for it to end\n");
+    EXPECT_FALSE(file_exists(dir_ / "second.txt"));
+  }
+
+  write_input(first_, "1\n3\nfirst.txt\n");
+  const ProgramResult a = finish_program(first_);
+  EXPECT_EQ(a.exit_status, 0) << a.output;
+  EXPECT_EQ(paper_numbers(read_file_bytes(dir_ / "first.txt")), one_to(3));
+}
+
 TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   for (const char* folder : {"first", "second"}) {
     fs::create_directory(dir_ / folder);
@@ -231,6 +264,11 @@ TEST_P(UnlockableFolder, EightRunsAtOnceAllEndNormally) {
     SCOPED_TRACE(i);
     const ProgramResult result = finish_program(children[i]);
     EXPECT_EQ(result.exit_status, 0) << result.errors << result.output;
+    // However often a run goes back to waiting, it says so once.
+    if (!result.errors.empty()) {
+      EXPECT_EQ(result.errors,
+                "vornex: another run is working in this folder; waiting for it to end\n");
+    }
     const fs::path out = folder / ("out" + std::to_string(i) + ".txt");
     ASSERT_TRUE(file_exists(out));
     EXPECT_EQ(paper_numbers(read_file_bytes(out)), one_to(papers));

@@ -83,6 +83,9 @@ TEST_F(CommandLineTest, AnswersWithoutDrawingAScreen) {
       {{"--help", "--seed", "x"}, 2, "", bad_seed("x")},
       {{"--seed", "x", "--check", "bank.txt"}, 2, "", bad_seed("x")},
       {{"--", "--seed", "5"}, 2, "", "vornex: takes no arguments: '--seed'\n"},
+      // --check runs no papers: an answer beside it is a wrong command line.
+      {{"--check", "bank.txt", "-b", "bank.txt"}, 2, "", "vornex: --check takes no answers\n"},
+      {{"--check", "bank.txt", "-o", "out.txt"}, 2, "", "vornex: --check takes no answers\n"},
   };
   for (const Case& c : table) {
     std::string name;

@@ -59,6 +59,9 @@ std::vector<BankCase> cases() {
       {"cut_line", "A\n" + std::string(80, 'x') + "lost words\n\nB\n", 1,
        "b.txt:2: line of 90 bytes cut to its first 80; lost: \"lost words\"\n"
        "b.txt: 4 lines, 2 questions, 0 empty questions\n"},
+      {"lost_text_of_40_bytes_is_whole", std::string(80, 'x') + std::string(40, 'y') + "\n", 1,
+       "b.txt:1: line of 120 bytes cut to its first 80; lost: \"" + std::string(40, 'y') +
+           "\"\nb.txt: 1 line, 1 question, 0 empty questions\n"},
       {"long_lost_text_is_shortened", std::string(80, 'x') + std::string(50, 'y') + "\n", 1,
        "b.txt:1: line of 130 bytes cut to its first 80; lost: \"" + std::string(40, 'y') +
            "...\"\nb.txt: 1 line, 1 question, 0 empty questions\n"},

@@ -1,9 +1,8 @@
 // Disk blocks reserved ahead of growing files, on real files.
 #include "platform/block_reservations.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "support/disk_buffers_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs_mount.h"
 
 namespace vornex {
 namespace {
@@ -171,6 +171,89 @@ TEST_F(BlockReservationTest, ReservesNothingWhereItMayNot) {
     EXPECT_FALSE(after.any());
     EXPECT_EQ(disk.allocated_end, round_up(1, disk.block));
   }
+}
+
+class GivenBackBlocks : public DiskBuffersTest {
+ protected:
+  void TearDown() override {
+    DiskBuffersTest::TearDown();
+    unmount_tmpfs(disk_);
+  }
+
+  int64_t file_size(const std::string& name) const {
+    return static_cast<int64_t>(std::filesystem::file_size(name));
+  }
+
+  // File a written to its first megabyte, then one byte past it: that byte is gathered
+  // into the blocks reserved for a.
+  int a_with_reserved_blocks(const std::string& name) {
+    const int a = dos_create(name, DosBuffering::kept);
+    put(a, 0, megabyte_);
+    put(a, 1 << 20, "x");
+    EXPECT_EQ(file_size(name), 1 << 20) << "the byte past the megabyte was not gathered";
+    return a;
+  }
+
+  // A papers' file's first write, which reserves nothing: every file gives its reserved
+  // blocks back before it. True when the write went through.
+  bool papers_write(const std::string& name) {
+    const int c = dos_create(name, DosBuffering::kept);
+    dos_write_behind(c);
+    return dos_write(c, bytes_of("cc")) == 2 && dos_close(c);
+  }
+
+  const std::string megabyte_ = std::string(1 << 20, 'm');
+  TmpfsMount disk_;
+};
+
+// The gathered byte cannot go out as the blocks are given back (past a file size limit
+// lowered meanwhile): the loss is reported, never passed over as if the byte were on disk.
+TEST_F(GivenBackBlocks, AFailedWriteOutIsReported) {
+  const int a = a_with_reserved_blocks(path("a"));
+  const FileSizeLimit limit(1 << 20);
+  const bool papers_written = papers_write(path("c"));
+  const bool a_closed = dos_close(a);
+  const bool released = dos_release_buffers();
+  EXPECT_FALSE(papers_written && a_closed && released) << "the lost byte went unreported";
+  EXPECT_EQ(file_size(path("a")), 1 << 20);
+}
+
+// Another program wrote past the run's end of the file: giving the blocks back leaves its
+// bytes there rather than cut the file to the run's size.
+TEST_F(GivenBackBlocks, AFileAnotherProgramGrewIsNotCut) {
+  const int a = a_with_reserved_blocks(path("a"));
+  const int other = ::open(path("a").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::pwrite(other, "other", 5, (1 << 20) + 100), 5);
+  ::close(other);
+  EXPECT_TRUE(dos_close(a));
+  ASSERT_TRUE(dos_release_buffers());
+  const std::string bytes = read_file_bytes(path("a"));
+  ASSERT_EQ(bytes.size(), (1u << 20) + 105);
+  EXPECT_EQ(bytes.substr(1 << 20, 1), "x");
+  EXPECT_EQ(bytes.substr((1 << 20) + 100), "other");
+}
+
+// Once a reservation has failed (a tmpfs of 600 pages: a's next megabyte fits, b's does
+// not), every reserved block is given back and none is counted any more: with the disk then
+// filled, a's next write that needs a new block meets the full disk itself, with what fits
+// on the disk, as a write that went out at once would.
+TEST_F(GivenBackBlocks, GivenBackBlocksAreNoLongerCounted) {
+  const std::string why = mount_tmpfs(disk_, dir_ / "disk", 600);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string a_name = (disk_.point / "a").string();
+  const int a = a_with_reserved_blocks(a_name);
+  const int b = dos_create((disk_.point / "b").string(), DosBuffering::kept);
+  put(b, 0, "bb");  // its reservation fails: a's blocks past its end are given back
+  EXPECT_EQ(file_size(a_name), (1 << 20) + 1);
+  // The rest of the disk taken by another file: a's last page has room for 4,095 bytes.
+  write_file_bytes(disk_.point / "filler",
+                   std::string(static_cast<std::size_t>(600 - 258) * tmpfs_page, 'f'));
+  ASSERT_EQ(dos_seek(a, (1 << 20) + 1), (1 << 20) + 1);
+  EXPECT_EQ(dos_write(a, bytes_of(std::string(8192, 'y'))), tmpfs_page - 1);
+  EXPECT_EQ(file_size(a_name), (1 << 20) + tmpfs_page);
+  dos_close(a);
+  dos_close(b);
 }
 
 }  // namespace

@@ -124,6 +124,14 @@ const LineCase line_cases[] = {
      "abc\tdefghijk\x01lmnopqrstu\x1Bv\r\n"
      "\x19\x0B\x0C\twxyz\nA",
      {"abc\tdefghijk\x01lmnopqrstu\x1Bv", "\x19\x0B\x0C\twxyz", "A"}},
+    // Control codes before a line end among the same sixteen bytes: each is looked at, and
+    // the line ends at the CR, not at the next window's.
+    {"control_codes_before_a_line_end_in_one_window",
+     "a\tb\x01"
+     "c\r\ndefghijklmnopqrstuvwxyz\r\nB",
+     {"a\tb\x01"
+      "c",
+      "defghijklmnopqrstuvwxyz", "B"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadLineTest,

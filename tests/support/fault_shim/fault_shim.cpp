@@ -27,9 +27,17 @@
 //                       after it is logged as "extended <size>"; cut: the file
 //                       VORNEX_FAULT_EXTEND is cut to its first VORNEX_FAULT_CUT_TO bytes,
 //                       as another program emptying or shortening it would, and "cut
-//                       <size>" is logged; then the call goes on
+//                       <size>" is logged; replace: the file VORNEX_PLANT_FILE is removed
+//                       and a hard link to VORNEX_PLANT_TARGET takes its name, as
+//                       "replace" below does but at this moment; then the call goes on;
+//                       zero (for write): the NTH counted write and every one after it
+//                       write nothing and return 0, as a disk with no room left may
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
+//
+//   VORNEX_FAULT_LOCK_CONFLICT  an fcntl lock refused because another holds it fails with
+//                       this errno instead of EAGAIN, as POSIX lets a system report it
+//                       (EACCES); independent of VORNEX_FAULT_CALL
 //
 // Another program's doing, at the moment the run creates or reopens a file:
 //
@@ -143,6 +151,11 @@ void log_line(const char* call, const char* path, bool failed) {
   real_close(fd);
 }
 
+// Whether the failing writes write nothing and return 0 instead of failing.
+bool writes_nothing() {
+  return std::strcmp(setting("VORNEX_FAULT_ACTION"), "zero") == 0;
+}
+
 // Whether this call on `fd` is the one to fail; logs every counted call.
 bool fails_now(Call call, const char* name, int fd) {
   if (!chosen_call(call)) return false;
@@ -151,7 +164,9 @@ bool fails_now(Call call, const char* name, int fd) {
   const bool count = counted_file(call, fd, path);
   errno = saved;
   if (!count) return false;
-  const bool failing = ++counted == std::atol(setting("VORNEX_FAULT_NTH"));
+  const long nth = std::atol(setting("VORNEX_FAULT_NTH"));
+  ++counted;
+  const bool failing = counted == nth || (nth > 0 && counted > nth && writes_nothing());
   log_line(name, path, failing);
   errno = saved;
   return failing;
@@ -214,6 +229,11 @@ bool act_now() {
   const char* action = setting("VORNEX_FAULT_ACTION");
   if (std::strcmp(action, "kill") == 0) {
     ::raise(SIGKILL);
+    return true;
+  }
+  if (std::strcmp(action, "replace") == 0) {
+    ::unlink(setting("VORNEX_PLANT_FILE"));
+    ::link(setting("VORNEX_PLANT_TARGET"), setting("VORNEX_PLANT_FILE"));
     return true;
   }
   if (std::strcmp(action, "cut") == 0) {
@@ -295,7 +315,10 @@ int fcntl_through(fcntl_fn real_call, int fd, int command, void* argument) {
     errno = fault_errno();
     return -1;
   }
-  return real_call(fd, command, argument);
+  const int result = real_call(fd, command, argument);
+  const int conflict = std::atoi(setting("VORNEX_FAULT_LOCK_CONFLICT"));
+  if (result == -1 && errno == EAGAIN && conflict > 0 && is_lock_command(command)) errno = conflict;
+  return result;
 }
 
 }  // namespace
@@ -369,6 +392,7 @@ int close(int fd) {
 ssize_t write(int fd, const void* data, size_t size) {
   static const write_fn real_write = real<write_fn>("write");
   if (fails_now(Call::write, "write", fd)) {
+    if (writes_nothing()) return 0;
     errno = fault_errno();
     return -1;
   }
@@ -378,6 +402,7 @@ ssize_t write(int fd, const void* data, size_t size) {
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
   static const pwrite_fn real_pwrite = real<pwrite_fn>("pwrite");
   if (fails_now(Call::write, "write", fd)) {
+    if (writes_nothing()) return 0;
     errno = fault_errno();
     return -1;
   }
@@ -387,6 +412,7 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
 ssize_t pwrite64(int fd, const void* data, size_t size, off64_t offset) {
   static const pwrite64_fn real_pwrite64 = real<pwrite64_fn>("pwrite64");
   if (fails_now(Call::write, "write", fd)) {
+    if (writes_nothing()) return 0;
     errno = fault_errno();
     return -1;
   }
