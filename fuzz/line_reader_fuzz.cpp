@@ -1,12 +1,12 @@
 // The bank line reader over arbitrary bytes: a file is read line by line until its end, and
 // the lines must be exactly those that the line-end rules make of the bytes.
 //
-// The rules: a line ends at CR, CR LF or LF, none of which it holds; the first 0x1A byte
-// ends the text; a line longer than 32,750 characters raises error 15. Each line then makes
-// a QuestionLine of its first bytes and blanks: a UTF-8 line keeps whole characters only
-// and loses at most the three bytes of a character cut in two; any other line keeps 80.
-// The first byte's top bit reads the lines by the form that tells whether each is the last
-// instead of asking at_end before each.
+// The rules: a UTF-8 byte-order mark at the very start is no text; a line ends at CR,
+// CR LF or LF, none of which it holds; the first 0x1A byte ends the text; a line longer than 32,750
+// characters raises error 15. Each line then makes a QuestionLine of its first bytes and blanks: a
+// UTF-8 line keeps whole characters only and loses at most the three bytes of a character cut in
+// two; any other line keeps 80. The first byte's top bit reads the lines by the form that tells
+// whether each is the last instead of asking at_end before each.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,6 +44,9 @@ struct ExpectedLines {
 
 ExpectedLines lines_of(std::string_view bytes) {
   ExpectedLines e;
+  const std::size_t mark_length = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  bytes.remove_prefix(mark_length);
+  e.consumed = mark_length;
   const std::size_t mark = bytes.find('\x1A');
   if (mark != std::string_view::npos) bytes = bytes.substr(0, mark);
   std::size_t i = 0;
@@ -62,7 +65,7 @@ ExpectedLines lines_of(std::string_view bytes) {
     } else if (i < bytes.size()) {
       ++i;  // LF
     }
-    e.consumed = i;
+    e.consumed = mark_length + i;
   }
   return e;
 }
