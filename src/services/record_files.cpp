@@ -134,4 +134,8 @@ void write_record(int16_t file_number, int32_t record, std::span<const uint8_t> 
   return at;
 }
 
+[[gnu::noinline]] void record_writes::put_text(uint8_t* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+}
+
 }  // namespace vornex

@@ -37,6 +37,10 @@ namespace record_writes {
 // write_record would before any byte is written, and error 59 when `used` (the bytes the
 // caller has for the record) exceeds `length`. For the writes below alone.
 uint8_t* record_space(int16_t file_number, int32_t record, std::size_t length, std::size_t used);
+// Copies `text` to `at` through the library's copy. A copy inlined where its length is
+// known to be short becomes a tree of tests on that length, which a bank's lines of every
+// length make the processor guess wrong; the library's copy does not.
+void put_text(uint8_t* at, std::string_view text);
 }  // namespace record_writes
 
 // Record `record` as `text` padded with blanks to `Length` bytes (at most the file's record
@@ -49,7 +53,7 @@ void write_padded_record(int16_t file_number, int32_t record, std::string_view t
   // the compiler then makes it a string instruction, slower than the library's copy.
   if (uint8_t* const at = record_writes::record_space(file_number, record, Length, text.size())) {
     std::memset(at, ' ', Length);
-    std::memcpy(at, text.data(), text.size());
+    record_writes::put_text(at, text);
   } else {
     std::array<uint8_t, Length> padded;
     padded.fill(' ');
