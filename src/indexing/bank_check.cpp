@@ -128,6 +128,7 @@ void look_at_line(const BankLine& line) {
 class QuestionsChecked {
  public:
   void begin_question() { question_lines_ = 0; }
+  void take_blank_line(const BankLine& line) { take_line(line); }
   void take_line(const BankLine& line) {
     Check& c = the_check;
     ++c.lines;

@@ -23,8 +23,11 @@ struct BankLine {
 
 // Reads the open text input `bank_file` to its end, telling `questions`:
 // - begin_question(), before the first line of each question;
-// - take_line(line), for every line, in order (a view that holds until the next line);
+// - take_line(line) for every line that is not blank and take_blank_line(line) for every
+//   one that is, in order (a view that holds until the next line);
 // - end_question(line), after the line that ends the question: a blank line or the last.
+// Whether a line is blank depends on the bank alone, so no processor guesses it well: it is
+// tested once a line.
 // A bank with no line at all tells nothing. The calls are inlined into the loop, which
 // runs for every line of the bank.
 //
@@ -47,11 +50,16 @@ void read_bank_questions(int16_t bank_file, Questions& questions) {
       line.cut = question_line_text(line.text);
       // Blanks pad the line to its 80 bytes, so it is blank when what it holds is.
       line.blank = is_blank(line.cut);
-      questions.take_line(line);
-      if (line.last || line.blank) {
+      if (line.blank) {
+        questions.take_blank_line(line);
         questions.end_question(line);
         if (line.last) return;
         break;
+      }
+      questions.take_line(line);
+      if (line.last) {
+        questions.end_question(line);
+        return;
       }
     }
   }

@@ -82,12 +82,12 @@ class QuestionsIndexed {
     next_ = first_ = next_data_record(ends_);
   }
   void take_line(const BankLine& line) {
-    if (line.blank) {
-      if (!line.last) progress_.count_line();
-      return;
-    }
     progress_.count_line();
     write_padded_record<question_line_length>(indexer_data_file_number, next_++, line.cut);
+  }
+  // A blank last line is no line of the bank's as the count shows it.
+  void take_blank_line(const BankLine& line) {
+    if (!line.last) progress_.count_line();
   }
   void end_question(const BankLine& line) {
     ends_.next_line = next_;
