@@ -5,6 +5,7 @@
 #include "indexing/work_files.h"
 #include "platform/dos_errors.h"
 #include "services/error_numbers.h"
+#include "services/errors.h"
 
 namespace vornex {
 
@@ -47,6 +48,8 @@ std::string_view in_use_wording(const ErrorSubject& subject, bool work_file) {
   switch (subject.dos_code) {
     case 0:
       return "{} is a work file's name (KOVLAB1.DAT, KOVLAB1.IDX): choose another name";
+    case output_is_an_input:
+      return "{} is the bank, or the file standard output goes to: choose another name";
     case dos_write_protected:
       return "{} cannot be written: the file system is read-only";
     case dos_lock_violation:

@@ -78,7 +78,7 @@ void refuse_output_file(int16_t file_number) {
   refuse_work_file(file_number);
   if ((bank_identity && identity_of(file_number) == bank_identity) ||
       is_standard_output_file(file_number)) {
-    raise_error(error_permission_denied);
+    raise_file_error(error_permission_denied, name_of_file(file_number), output_is_an_input);
   }
 }
 

@@ -33,7 +33,9 @@ extern int16_t pending_arithmetic_error;
 
 // As raise_error, for an error that concerns the file or folder `name` (as the program
 // named it); `dos_code` is the DOS code of the failed call, 0 when the program refused the
-// file itself. A pending arithmetic error raised in its place concerns no file.
+// file itself, output_is_an_input when it refused an output that is the bank or the file
+// standard output goes to. A pending arithmetic error raised in its place concerns no file.
+inline constexpr int output_is_an_input = -1;
 [[noreturn]] void raise_file_error(int16_t n, std::string_view name, int dos_code = 0,
                                    SourcePosition where = SourcePosition::current());
 

@@ -38,6 +38,9 @@ TEST_F(OutputIdentityTest, TheBankIsNeverTheOutput) {
     const ProgramResult result = run_program(r);
     EXPECT_EQ(result.exit_status, 70) << result.output;
     EXPECT_NE(result.output.find(trap_row(70)), std::string::npos) << result.output;
+    EXPECT_EQ(result.errors, "vornex: error 70: " + std::string(c.output) +
+                                 " is the bank, or the file standard output goes to: choose "
+                                 "another name\n");
     EXPECT_EQ(read_file_bytes(at("bank.txt")), bank);
   }
 }

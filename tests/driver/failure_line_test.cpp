@@ -57,6 +57,9 @@ TEST(FailureLine, SaysTheErrorAndTheFileItConcerns) {
        "vornex: error 70: KOVLAB1.DAT is a work file's name (KOVLAB1.DAT, KOVLAB1.IDX): "
        "choose another name"},
       {70, "", 0, "vornex: error 70: a file is in use or cannot be written"},
+      {70, "bank.txt", output_is_an_input,
+       "vornex: error 70: bank.txt is the bank, or the file standard output goes to: choose "
+       "another name"},
       {75, "KOVLAB1.DAT", dos_access_denied,
        "vornex: error 75: KOVLAB1.DAT cannot be opened: access is denied, or it is a folder "
        "(run it in a folder you can write)"},
