@@ -15,8 +15,8 @@
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
 #include "papers/paper_writer.h"
-#include "platform/run_locks.h"
-#include "platform/text_output.h"
+#include "platform/files/run_locks.h"
+#include "platform/process/text_output.h"
 
 namespace vornex {
 

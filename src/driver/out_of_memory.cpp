@@ -6,8 +6,8 @@
 #include <exception>
 #include <new>
 
-#include "platform/terminal_modes.h"
-#include "platform/text_output.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace vornex {
 

@@ -15,7 +15,7 @@
 #include "indexing/file_numbers.h"
 #include "indexing/text_damage.h"
 #include "indexing/work_files.h"
-#include "platform/text_output.h"
+#include "platform/process/text_output.h"
 #include "services/blank_text.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"

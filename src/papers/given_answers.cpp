@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "indexing/work_files.h"
-#include "platform/terminal.h"
-#include "platform/text_output.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal.h"
 #include "services/console.h"
 #include "services/files.h"
 #include "services/program_end.h"

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/run_locks.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_locks.h"
 #include "services/device_names.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/run_locks.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_locks.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/text_output.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal.h"
 #include "services/files.h"
 #include "services/screen.h"
 

@@ -1,5 +1,5 @@
 // Disk blocks reserved ahead of growing files, on real files.
-#include "platform/block_reservations.h"
+#include "platform/files/buffers/block_reservations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_file.h"
+#include "platform/files/buffers/disk_file.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
