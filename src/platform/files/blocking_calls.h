@@ -1,22 +1,16 @@
 // The file calls that may wait: the hook called before each of them, which the display sets
-// to draw the frame it held back, and the one way a call that a signal cuts short is made
-// again. A signal that only stops or resizes the program lets the call go on; a break may
-// end it, as the caller chooses, and then the call fails as interrupted.
+// to draw the frame it held back (platform/files/display_hooks.h), and the one way a call
+// that a signal cuts short is made again. A signal that only stops or resizes the program lets the
+// call go on; a break may end it, as the caller chooses, and then the call fails as interrupted.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/files/display_hooks.h"
 #include "platform/process/signal_flags.h"
 
 namespace vornex {
-
-// Sets the call made before a file call that may block (an open, a wait for a FIFO or a
-// device, a lock): the display sets it to draw the frame it held back, so the screen is up
-// to date while the program waits. Nothing is called until it is set; nullptr unsets it.
-void set_before_blocking(void (*hook)());
-// Before a call that may block: what the display asked for. errno is kept.
-void before_blocking();
 
 // A call cut short by a break: it fails as interrupted (errno EINTR and its DOS code
 // recorded), and the break ends the run at the error it raises. Returns -1.

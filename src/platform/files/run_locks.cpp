@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/display_hooks.h"
 #include "platform/files/durability.h"
 #include "platform/process/signal_flags.h"
-#include "platform/process/text_output.h"
-#include "platform/terminal/terminal_modes.h"
 
 namespace vornex {
 
@@ -96,13 +95,6 @@ Lock try_lock(int fd) {
 bool lock_usable(Lock result) {
   if (result == Lock::held_elsewhere) errno = EWOULDBLOCK;
   return result == Lock::taken || result == Lock::unsupported;
-}
-
-// A line on standard error. A terminal that shows the screen gets the line over the
-// screen's cells, so the next frame repaints them all.
-void say_on_standard_error(std::string_view line) {
-  write_all(STDERR_FILENO, line);
-  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
 }
 
 // Says on standard error, once a run, what the run waits for.

@@ -11,7 +11,6 @@
 #include "platform/files/blocking_calls.h"
 #include "platform/process/signal_flags.h"
 #include "platform/process/signals.h"
-#include "platform/terminal/job_control.h"
 
 namespace vornex {
 
@@ -37,7 +36,7 @@ bool wait_readable(int fd) {
     sigprocmask(SIG_SETMASK, &outside, nullptr);
     // Any other failure is left for the read to report.
     if (ready > 0 || (ready < 0 && error != EINTR && error != EAGAIN)) return true;
-    take_job_control_events();
+    after_wait_signal();
     before_blocking();
   }
 }

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/files/dos_files.h"
+#include "platform/files/display_hooks.h"
 #include "platform/process/signal_flags.h"
 #include "platform/process/signals.h"
 #include "platform/terminal/frame_render.h"
@@ -188,6 +188,11 @@ void draw(const Frame& frame) {
   start_frame_interval(frame_interval_ms);
 }
 
+// After a line on standard error: a terminal there shows it over the screen's cells.
+void note_error_line() {
+  if (isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+}
+
 }  // namespace
 
 ScreenSize open_display(CellColours colours) {
@@ -217,6 +222,11 @@ ScreenSize open_display(CellColours colours) {
   // A file call that may block first draws the frame held back, so that what the user
   // sees is up to date while the program waits.
   set_before_blocking(draw_pending_frame);
+  // A signal that cuts a file call's wait short may ask for a stop or follow a resume, and
+  // a line the file calls write on standard error stands over the screen's cells when that
+  // is a terminal: the next frame repaints them all.
+  set_after_wait_signal(take_job_control_events);
+  set_after_error_line(note_error_line);
 
   terminal_modes().live_output = d.live;
   terminal_modes().screen_fd = d.fd;

@@ -6,8 +6,7 @@
 
 #include <string>
 
-#include "platform/process/text_output.h"
-#include "platform/terminal/terminal_modes.h"
+#include "platform/files/display_hooks.h"
 
 namespace vornex {
 
@@ -49,9 +48,7 @@ bool WriteBehind::changed_elsewhere(const DiskFile& disk, std::string_view name)
   line +=
       " was changed by another program while the papers were written; stopped without"
       " writing over it\n";
-  write_all(STDERR_FILENO, line);
-  // A terminal that shows the screen gets the line over the screen's cells.
-  if (::isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+  say_on_standard_error(line);
   return true;
 }
 
