@@ -33,8 +33,4 @@ auto call_retrying(OnBreak on_break, Call call) -> decltype(call()) {
   }
 }
 
-// ::open of `path` with `flags` (new files get mode 0666 less the umask), made again as
-// call_retrying says: the descriptor, or -1 with errno set.
-int open_retrying(const char* path, int flags, OnBreak on_break);
-
 }  // namespace vornex

@@ -1,4 +1,5 @@
-// The old DOS file calls, on POSIX: open, create, close, read, write, move the file
+// The old DOS file calls, on the system's own calls (on POSIX, in
+// platform/files/posix/dos_files.cpp): open, create, close, read, write, move the file
 // pointer, device information and delete. The calls on the run's own files are in
 // platform/files/own_files.h, the hook before a call that may block in
 // platform/files/blocking_calls.h.
@@ -12,8 +13,6 @@
 // break signal always cuts short. A call that a break cut short fails as interrupted.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -24,6 +23,7 @@
 #include "platform/files/blocking_calls.h"
 #include "platform/files/dos_access.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/file_identity.h"
 #include "platform/files/name_lookup.h"
 #include "platform/files/own_files.h"
 
@@ -97,9 +97,9 @@ inline constexpr int device_info_character_device = 0x80;
 // translated, so devices need no switch to raw mode.
 int dos_device_information(int handle);
 
-// The device and inode of the file open as `handle`; false with errno set when it cannot be
+// The identity of the file open as `handle`; false with errno set when it cannot be
 // examined. A buffered handle answers from what its channel noted when it was opened.
-bool dos_file_identity(int handle, dev_t& device, ino_t& inode);
+bool dos_file_identity(int handle, FileIdentity& identity);
 
 // For a file that will be put on stable storage before the run ends: what is written to it
 // is handed to the disk as it goes, so the final sync has little left to wait for.
@@ -111,11 +111,11 @@ void dos_write_behind(int handle);
 void dos_expect_copy_of(int handle);
 
 // Whether the open `handle` is the file that `name` names now, by its exact spelling
-// (the same device and inode, so also through links); false when there is no such file.
+// (the same file identity, so also through links); false when there is no such file.
 bool dos_same_file(int handle, std::string_view name);
 
 // Whether standard output is an ordinary file and `handle` is open on that very file (the
-// same device and inode), however each was named.
+// same file identity), however each was named.
 bool dos_is_standard_output_file(int handle);
 
 // Deletes one file (function 41h). A file with no write permission at all is

@@ -4,10 +4,6 @@
 // have found, and never a file another user put there. Names use "/" between directories.
 #pragma once
 
-#include <dirent.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,30 +30,6 @@ bool holds_nul(std::string_view name);
 // The DOS code of a failed call on `name`, recorded as the last failure: a missing file in
 // a missing directory is a missing path. Returns -1.
 int fail_on_name(int err, std::string_view name);
-
-// The own names in `directory` (empty: the current one) that `accept` takes, sorted;
-// nothing when the directory cannot be read, with errno telling why.
-template <typename Accept>
-std::optional<std::vector<std::string>> list_directory(std::string_view directory, Accept accept) {
-  const std::string path = directory.empty() ? std::string(".") : std::string(directory);
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view own = entry->d_name;
-    if (own != "." && own != ".." && accept(own)) names.emplace_back(own);
-    errno = 0;
-  }
-  const int read_error = errno;
-  ::closedir(dir);
-  if (read_error != 0) {
-    errno = read_error;
-    return std::nullopt;
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The existing spelling of `name` when its last component matches exactly one entry of
 // its directory regardless of case, and that entry belongs to the user running the

@@ -1,6 +1,6 @@
 // The run's own files (the work files), which only this run may have made or changed:
 // created exclusively and never through a link, reopened only while the name still names
-// the file this run created (the same device and inode), deleted only as that file; and
+// the file this run created (the same file identity), deleted only as that file; and
 // what an earlier run left under such a name, deleted unless a live run holds it. Under
 // --wait (platform/files/run_locks.h) another run's file is waited for; a break ends the wait.
 #pragma once
@@ -18,7 +18,7 @@ namespace vornex {
 int dos_create_own(std::string_view name, DosBuffering buffering);
 // Opens again the file that this run created as `name`: read/write if its permissions
 // allow, else as they allow; never through a link, and only while the name still names
-// that very file (the same device and inode, an ordinary file), else "sharing violation";
+// that very file (the same file identity, an ordinary file), else "sharing violation";
 // "file not found" when nothing is there.
 int dos_open_own(std::string_view name, DosBuffering buffering);
 // Whether this run created `name` with dos_create_own (and has not deleted it).

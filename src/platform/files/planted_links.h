@@ -6,9 +6,9 @@
 // protected_symlinks, applied by the program itself, since many systems run with it off.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "platform/files/file_identity.h"
 
 namespace vornex {
 
@@ -16,8 +16,7 @@ namespace vornex {
 struct LinkWalk {
   bool planted = false;  // a link on the way is another user's in a shared folder
   bool found = false;    // the path reaches a file, whose identity follows
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity file;
 };
 
 // Follows `path` component by component, as the system would, noting every link on the

@@ -18,9 +18,9 @@
 // the lock.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string_view>
+
+#include "platform/files/file_identity.h"
 
 namespace vornex {
 
@@ -37,20 +37,20 @@ bool last_lock_waited();
 bool lock_current_folder();
 
 // Locks the ordinary file open as `fd` for writing, on a descriptor of its own that stays
-// open until release_run_locks, unless this run holds its lock already; `device` and
-// `inode` are the file's (the run's held locks are known by them). `created_as` is the
+// open until release_run_locks, unless this run holds its lock already; `identity` is
+// the file's (the run's held locks are known by it). `created_as` is the
 // name the file was just created under by this run (empty if it existed before), so that
 // the sync makes the new folder entry lasting too.
-bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view created_as);
+bool lock_for_appending(int fd, FileIdentity identity, std::string_view created_as);
 
 // Makes the file that this run has just created as `name` (open as `fd`) one of its own
-// files: known by its device and inode until release_run_locks, and locked on a
+// files: known by its identity until release_run_locks, and locked on a
 // descriptor of its own where the file system has locks.
-bool hold_own_file(int fd, std::string_view name, dev_t device, ino_t inode);
-// The device and inode of the file this run created as `name`; false when it made none
+bool hold_own_file(int fd, std::string_view name, FileIdentity identity);
+// The identity of the file this run created as `name`; false when it made none
 // (or has deleted it and called forget_own_file, which drops its lock: false with errno
 // set when that close fails).
-bool own_file_identity(std::string_view name, dev_t& device, ino_t& inode);
+bool own_file_identity(std::string_view name, FileIdentity& identity);
 bool forget_own_file(std::string_view name);
 
 // Whether another process holds a lock on the file open as `fd` (any access), which makes

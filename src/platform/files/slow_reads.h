@@ -3,8 +3,6 @@
 // in ppoll, which a break signal always cuts short; the read then fails as interrupted.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -19,6 +17,6 @@ bool is_slow(int fd);
 
 // Reads up to `size` bytes of the slow handle `fd` once it has bytes or its end to give:
 // the count, or -1 with errno set (EINTR, recorded as cut short, when a break came first).
-ssize_t read_slow(int fd, uint8_t* data, std::size_t size);
+int64_t read_slow(int fd, uint8_t* data, std::size_t size);
 
 }  // namespace vornex

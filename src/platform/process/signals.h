@@ -5,8 +5,6 @@
 // display at their next call.
 #pragma once
 
-#include <csignal>
-
 namespace vornex {
 
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGXCPU set break_requested; SIGPIPE and SIGXFSZ
@@ -20,8 +18,5 @@ namespace vornex {
 void install_signal_handlers(bool job_control, bool watch_size);
 // Gives SIGTSTP, SIGCONT and SIGWINCH back what they had before the handlers (at the end).
 void drop_job_control();
-
-// The signals whose handlers set flags (to block around a wait for input).
-sigset_t handled_signals();
 
 }  // namespace vornex

@@ -9,4 +9,9 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
+// Standard input, output and error that the caller closed are opened on the null device
+// first, before any file of the run is opened: otherwise a work file would take the
+// number of standard output, and the final screen would be written into it.
+void open_standard_handles();
+
 }  // namespace vornex

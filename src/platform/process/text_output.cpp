@@ -1,31 +1,16 @@
 #include "platform/process/text_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstddef>
 #include <new>
 #include <string>
 
 #include "platform/process/byte_escapes.h"
+#include "platform/process/raw_output.h"
 
 namespace vornex {
 
 namespace {
-
-// The bytes themselves, through short writes and interrupted calls.
-bool write_bytes(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = 0;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 // With no memory for the shown text: the plain runs and the escapes one write each.
 bool write_piecewise(int fd, std::string_view text) {

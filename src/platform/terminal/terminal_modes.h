@@ -3,11 +3,11 @@
 // only while the program's process group holds the terminal.
 #pragma once
 
-#include <termios.h>
-
 namespace vornex {
 
-// The keyboard terminal's modes: those found at start-up and the raw ones in use.
+// The keyboard terminal's modes: whether raw modes are wanted and in force, and where the
+// screen is shown. The modes themselves, those found at start-up and the raw ones in use,
+// are the system's, kept where they are set.
 struct TerminalModes {
   int fd = -1;                  // the terminal whose modes were changed
   bool wanted = false;          // raw modes were asked for; set once the program is in front
@@ -15,15 +15,10 @@ struct TerminalModes {
   bool live_output = false;     // a terminal shows the screen: `screen_fd`
   int screen_fd = 1;            // standard output, or standard error
   bool repaint_needed = false;  // set after a resume; the display takes and clears it
-  termios saved{};
-  termios raw_modes{};
 };
 
 TerminalModes& terminal_modes();
 
-// The raw modes made from `modes`: cfmakeraw's flags, but with ISIG kept so Ctrl+C,
-// Ctrl+Z and Ctrl+\ still raise signals; reads return what has come and never wait.
-termios raw_modes_of(const termios& modes);
 // Saves the modes of terminal `fd` and sets its raw modes. A program started in the
 // background cannot set them (the terminal belongs to the shell): they are set once it is
 // brought to the front (take_job_control_events, take_raw_mode). False when `fd` is no
@@ -43,8 +38,9 @@ void hand_terminal_back();
 // The program's process group is the terminal's foreground group, or the terminal is not
 // the program's controlling one: setting its modes will not stop the program with SIGTTOU.
 bool holds_terminal(int fd);
-// Sets the modes of terminal `fd`, again when a signal cut the call short; false when
-// they could not be set.
-bool set_modes(int fd, const termios& wanted);
+// Sets the raw modes in force once more (after a resume: the shell may have changed the
+// modes while the program was stopped), when the program's process group holds the
+// terminal.
+void set_raw_modes_again();
 
 }  // namespace vornex

@@ -1,11 +1,9 @@
 #include "platform/files/buffers/block_reservations.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/files/buffers/disk_calls.h"
 
 namespace vornex {
 
@@ -18,11 +16,7 @@ void BlockReservation::reserve(ReservationRule& rule, DiskFile& disk, int64_t si
   if (end > disk.size_limit) return;
   const int64_t to = round_up(end + reserve_step, disk.block);
   reserved_to_ = std::max(reserved_to_, to);
-  int result;
-  do {
-    result = ::fallocate(disk.fd, FALLOC_FL_KEEP_SIZE, disk.allocated_end, to - disk.allocated_end);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) {
+  if (reserve_blocks(disk.fd, disk.allocated_end, to - disk.allocated_end)) {
     disk.reserved(to);
   } else {
     rule.reserving = false;
@@ -36,13 +30,7 @@ void BlockReservation::give_back(DiskFile& disk) {
   const int error = errno;
   // Never shorter: should another program have written past this run's end all the same,
   // the blocks stay reserved rather than its bytes be cut off.
-  struct stat st {};
-  if (::fstat(disk.fd, &st) == 0 && st.st_size == disk.size) {
-    int result;
-    do {
-      result = ::ftruncate(disk.fd, static_cast<off_t>(disk.size));
-    } while (result != 0 && errno == EINTR);
-  }
+  give_back_blocks_past(disk.fd, disk.size);
   errno = error;
   disk.gave_back();
   reserved_to_ = 0;

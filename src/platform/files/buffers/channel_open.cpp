@@ -1,7 +1,5 @@
 #include "platform/files/buffers/channel_open.h"
 
-#include <sys/stat.h>
-
 #include "platform/files/buffers/channel_release.h"
 #include "platform/files/buffers/disk_channels.h"
 #include "platform/files/buffers/write_out.h"
@@ -9,13 +7,13 @@
 namespace vornex {
 
 int buffer_handle(int fd, std::string_view name, int access, bool keep) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return -1;
-  if (!S_ISREG(st.st_mode)) return fd;
+  FileFacts facts;
+  if (!file_facts(fd, facts)) return -1;
+  if (!facts.ordinary) return fd;
   std::vector<Channel>& channels = disk_buffers().channels;
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& c = channels[i];
-    if (c.disk.device != st.st_dev || c.disk.inode != st.st_ino) continue;
+    if (c.disk.identity != facts.identity) continue;
     if (c.handle.kept) {
       if (!close_channel(i)) return -1;
       break;
@@ -27,7 +25,7 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
     return fd;
   }
   Channel c;
-  c.disk = DiskFile::of(fd, st);
+  c.disk = DiskFile::of(fd, facts);
   c.handle.name = name;
   c.handle.access = access;
   c.handle.keep = keep;

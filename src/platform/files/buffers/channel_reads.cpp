@@ -1,7 +1,5 @@
 #include "platform/files/buffers/channel_reads.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -12,10 +10,10 @@ namespace vornex {
 namespace {
 
 // Copies `size` bytes at the channel's offset out of the copy, which holds them.
-ssize_t read_copy(Channel& c, uint8_t* data, int64_t size) {
+int64_t read_copy(Channel& c, uint8_t* data, int64_t size) {
   std::copy_n(c.copy.at(c.offset), size, data);
   c.offset += size;
-  return static_cast<ssize_t>(size);
+  return size;
 }
 
 }  // namespace
@@ -30,7 +28,7 @@ bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
   return c.copy.fetch(c.disk.fd, from, to);
 }
 
-ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
+int64_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
   // Most reads of a small file (a question's index record and lines) lie inside the copy,
   // which lies inside the file: all of them is there.
   const int64_t end = c.offset + static_cast<int64_t>(size);
@@ -48,10 +46,7 @@ ssize_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
     return read_copy(c, data, std::min(wanted, c.copy.end() - c.offset));
   }
   if (!c.gathered.empty() && end > c.gathered.start() && !write_out(c)) return -1;
-  ssize_t n;
-  do {
-    n = ::pread(c.disk.fd, data, size, static_cast<off_t>(c.offset));
-  } while (n < 0 && errno == EINTR);
+  const int64_t n = read_at(c.disk.fd, data, size, c.offset);
   if (n > 0) c.offset += n;
   return n;
 }

@@ -5,8 +5,6 @@
 // had gone out would.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 
@@ -22,6 +20,6 @@ bool fetch_known(Channel& channel, int64_t offset, int64_t wanted);
 // Reads at the channel's offset, from the copy when it holds the bytes; writes gathered
 // before are seen. -1 with errno set when the disk read fails, or when gathered writes in
 // the span read from the disk could not be written first.
-ssize_t buffered_read(Channel& channel, uint8_t* data, std::size_t size);
+int64_t buffered_read(Channel& channel, uint8_t* data, std::size_t size);
 
 }  // namespace vornex

@@ -1,9 +1,8 @@
 #include "platform/files/buffers/channel_release.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/files/buffers/disk_calls.h"
 #include "platform/files/buffers/write_out.h"
 
 namespace vornex {
@@ -27,19 +26,19 @@ bool close_channel(std::size_t index) {
   const bool written = write_out(c) && give_back_blocks(c);
   int error = errno;
   // The close is where a network or FUSE file system reports writes it could not keep.
-  const bool closed = ::close(c.disk.fd) == 0 || errno == EINTR;
+  const bool closed = close_file(c.disk.fd) || errno == EINTR;
   if (written && !closed) error = errno;
   remove_channel(index);
   errno = error;
   return written && closed;
 }
 
-bool release_file(dev_t device, ino_t inode) {
+bool release_file(FileIdentity identity) {
   bool written = true;
   std::vector<Channel>& channels = disk_buffers().channels;
   for (std::size_t i = channels.size(); i-- > 0;) {
     Channel& c = channels[i];
-    if (c.disk.device != device || c.disk.inode != inode) continue;
+    if (c.disk.identity != identity) continue;
     if (c.handle.kept) {
       written = close_channel(i) && written;
     } else {

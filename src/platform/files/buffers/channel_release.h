@@ -3,11 +3,10 @@
 // given back, and the first failure among them is the one reported.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 
 #include "platform/files/buffers/disk_channels.h"
+#include "platform/files/file_identity.h"
 
 namespace vornex {
 
@@ -21,9 +20,9 @@ bool give_back_all_blocks();
 // writes fell short or the close itself failed.
 bool close_channel(std::size_t index);
 
-// Writes out and closes the channels of the file `st_dev`/`st_ino` (before it is deleted
-// or read through another handle). False with errno set when its writes fell short.
-bool release_file(dev_t device, ino_t inode);
+// Writes out and closes the channels of the file `identity` (before it is deleted or read
+// through another handle). False with errno set when its writes fell short.
+bool release_file(FileIdentity identity);
 // Writes out and closes every channel, kept or open; the first failure is the one
 // reported; the files opened after it start again without reservations. This is where the
 // gathered writes of the output file reach it at the latest.

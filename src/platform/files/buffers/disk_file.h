@@ -4,11 +4,11 @@
 // full; the blocks only grow, but when reserved blocks are given back.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <algorithm>
 #include <cstdint>
+
+#include "platform/files/buffers/disk_calls.h"
+#include "platform/files/file_identity.h"
 
 namespace vornex {
 
@@ -16,22 +16,19 @@ namespace vornex {
 inline int64_t round_up(int64_t offset, int64_t block) {
   return (offset + block - 1) / block * block;
 }
-// The largest file this process may write (RLIMIT_FSIZE).
-int64_t file_size_limit();
 
 struct DiskFile {
   int fd = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
   int64_t size = 0;  // the file's size on disk
   // Up to here the file has its disk blocks: writing there cannot find the disk full.
   int64_t allocated_end = 0;
   int64_t block = 4096;    // the file system's allocation unit
   int64_t size_limit = 0;  // the largest file this process may write
 
-  // The file open as `fd`, as `st` describes it. A file with fewer blocks than its size has
-  // holes: no write into it is taken as safe.
-  static DiskFile of(int fd, const struct stat& st);
+  // The file open as `fd`, as `facts` describe it. A file with fewer blocks than its size
+  // has holes: no write into it is taken as safe.
+  static DiskFile of(int fd, const FileFacts& facts);
 
   // Whether a write that ends at `end` cannot find the disk full.
   bool holds(int64_t end) const { return end <= allocated_end && end <= size_limit; }

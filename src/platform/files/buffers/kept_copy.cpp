@@ -1,9 +1,9 @@
 #include "platform/files/buffers/kept_copy.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/files/buffers/disk_calls.h"
 
 namespace vornex {
 
@@ -64,12 +64,10 @@ bool KeptCopy::fetch(int fd, int64_t from, int64_t to) {
   start_ = from;
   std::size_t got = 0;
   while (got < bytes_.size()) {
-    const ssize_t n = ::pread(fd, bytes_.data() + got, bytes_.size() - got,
-                              static_cast<off_t>(from + static_cast<int64_t>(got)));
+    const int64_t n =
+        read_at(fd, bytes_.data() + got, bytes_.size() - got, from + static_cast<int64_t>(got));
     if (n > 0) {
       got += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
     } else if (n < 0) {
       bytes_.clear();
       return false;

@@ -17,7 +17,7 @@ bool buffered_find(Channel& c, int64_t from, std::size_t span, uint8_t byte, int
     while (c.offset < to) {
       const int64_t start = c.offset;
       const auto want = static_cast<std::size_t>(std::min<int64_t>(sizeof chunk, to - start));
-      const ssize_t n = buffered_read(c, chunk, want);
+      const int64_t n = buffered_read(c, chunk, want);
       if (n < 0) return false;
       if (n == 0) return true;
       const void* const mark = std::memchr(chunk, byte, static_cast<std::size_t>(n));

@@ -1,11 +1,8 @@
 #include "platform/files/buffers/write_behind.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
+#include "platform/files/buffers/disk_calls.h"
 #include "platform/files/display_hooks.h"
 
 namespace vornex {
@@ -26,9 +23,7 @@ void WriteBehind::start(const DiskFile& disk) {
 
 void WriteBehind::hand_over(const DiskFile& disk) {
   if (!on_ || disk.size - handed_to_ < write_behind_step) return;
-#ifdef SYNC_FILE_RANGE_WRITE
-  ::sync_file_range(disk.fd, handed_to_, disk.size - handed_to_, SYNC_FILE_RANGE_WRITE);
-#endif
+  start_writeback(disk.fd, handed_to_, disk.size - handed_to_);
   handed_to_ = disk.size;
 }
 
@@ -41,7 +36,7 @@ bool WriteBehind::changed_elsewhere(const DiskFile& disk, std::string_view name)
   if (!on_) return false;
   // The size from the end's offset: the cheapest call that tells it, and a channel's own
   // transfers name their offsets, so moving the descriptor's costs nothing.
-  const off_t size = ::lseek(disk.fd, 0, SEEK_END);
+  const int64_t size = size_now(disk.fd);
   if (size < 0 || size == disk.size) return false;
   std::string line = "vornex: ";
   line += name;

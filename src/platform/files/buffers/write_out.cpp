@@ -1,9 +1,8 @@
 #include "platform/files/buffers/write_out.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/files/buffers/disk_calls.h"
 #include "platform/files/dos_errors.h"
 
 namespace vornex {
@@ -14,9 +13,8 @@ bool write_out(Channel& c, std::size_t* done) {
   int error = 0;
   if (!gathered.empty() && c.behind.changed_elsewhere(c.disk, c.handle.name)) error = ESTALE;
   while (error == 0 && written < gathered.size()) {
-    const ssize_t n =
-        ::pwrite(c.disk.fd, gathered.data() + written, gathered.size() - written,
-                 static_cast<off_t>(gathered.start() + static_cast<int64_t>(written)));
+    const int64_t n = write_at(c.disk.fd, gathered.data() + written, gathered.size() - written,
+                               gathered.start() + static_cast<int64_t>(written));
     if (n > 0) {
       written += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

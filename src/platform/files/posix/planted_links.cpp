@@ -1,4 +1,5 @@
 #include "platform/files/planted_links.h"
+#include "platform/files/posix/stat_identity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,8 +108,7 @@ LinkWalk walk_links(const std::string& path) {
   }
   if (reached) {
     walk.found = true;
-    walk.device = st.st_dev;
-    walk.inode = st.st_ino;
+    walk.file = identity_of_stat(st);
   }
   return walk;
 }

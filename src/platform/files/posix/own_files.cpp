@@ -12,6 +12,8 @@
 #include "platform/files/dos_errors.h"
 #include "platform/files/file_opening.h"
 #include "platform/files/name_lookup.h"
+#include "platform/files/posix/open_retrying.h"
+#include "platform/files/posix/stat_identity.h"
 #include "platform/files/run_locks.h"
 
 namespace vornex {
@@ -25,19 +27,19 @@ int not_own() {
   return dos_fail(dos_sharing_violation);
 }
 
-bool same_identity(const struct stat& st, dev_t device, ino_t inode) {
-  return st.st_dev == device && st.st_ino == inode;
+bool same_identity(const struct stat& st, FileIdentity identity) {
+  return identity_of_stat(st) == identity;
 }
 
-// Whether `name` still names the own file `device`/`inode`, itself and not through a link;
+// Whether `name` still names the own file `identity`, itself and not through a link;
 // false with the failure recorded.
-bool still_own(const std::string& name, dev_t device, ino_t inode) {
+bool still_own(const std::string& name, FileIdentity identity) {
   struct stat st {};
   if (::lstat(name.c_str(), &st) != 0) {
     fail_on_name(errno, name);
     return false;
   }
-  if (!S_ISREG(st.st_mode) || !same_identity(st, device, inode)) {
+  if (!S_ISREG(st.st_mode) || !same_identity(st, identity)) {
     not_own();
     return false;
   }
@@ -57,12 +59,12 @@ int create_own_once(const std::string& name) {
   if (fd < 0) return fail_on_name(errno, name);
   make_blocking(fd);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !hold_own_file(fd, name, st.st_dev, st.st_ino)) {
+  if (::fstat(fd, &st) != 0 || !hold_own_file(fd, name, identity_of_stat(st))) {
     const int error = errno;
     ::close(fd);
     return dos_fail(error == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(error));
   }
-  if (!still_own(name, st.st_dev, st.st_ino)) {
+  if (!still_own(name, identity_of_stat(st))) {
     forget_own_file(name);
     ::close(fd);
     return dos_fail(dos_lock_violation);
@@ -103,13 +105,12 @@ int dos_create_own(std::string_view name, DosBuffering buffering) {
 }
 
 int dos_open_own(std::string_view name, DosBuffering buffering) {
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!own_file_identity(name, device, inode)) return dos_fail(dos_file_not_found);
+  FileIdentity identity;
+  if (!own_file_identity(name, identity)) return dos_fail(dos_file_not_found);
   const std::string exact(name);
   const int kept = reopen_kept(name, static_cast<int>(DosAccess::read_write));
   if (kept >= 0) {
-    if (still_own(exact, device, inode)) return kept;
+    if (still_own(exact, identity)) return kept;
     const int code = dos_last_error();
     close_buffered(*buffered_channel(kept));
     return dos_fail(code);
@@ -130,7 +131,7 @@ int dos_open_own(std::string_view name, DosBuffering buffering) {
   if (fd < 0 && (errno == ELOOP || errno == ENXIO)) return not_own();
   if (fd < 0) return fail_on_name(errno, name);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !same_identity(st, device, inode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !same_identity(st, identity)) {
     ::close(fd);
     return not_own();
   }
@@ -140,21 +141,19 @@ int dos_open_own(std::string_view name, DosBuffering buffering) {
 }
 
 bool dos_is_own(std::string_view name) {
-  dev_t device = 0;
-  ino_t inode = 0;
-  return own_file_identity(name, device, inode);
+  FileIdentity identity;
+  return own_file_identity(name, identity);
 }
 
 bool dos_delete_own(std::string_view name) {
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!own_file_identity(name, device, inode)) {
+  FileIdentity identity;
+  if (!own_file_identity(name, identity)) {
     dos_fail(dos_file_not_found);
     return false;
   }
   const std::string exact(name);
-  if (!still_own(exact, device, inode)) return false;
-  if (!release_file(device, inode)) {
+  if (!still_own(exact, identity)) return false;
+  if (!release_file(identity)) {
     dos_fail(dos_error_of_errno(errno));
     return false;
   }
@@ -174,7 +173,7 @@ namespace {
 // Deletes what dos_delete_left_over found under `name`: an ordinary file or a link.
 bool delete_found(const std::string& name, const struct stat& st) {
   if (S_ISREG(st.st_mode)) {
-    if (!release_file(st.st_dev, st.st_ino)) {
+    if (!release_file(identity_of_stat(st))) {
       dos_fail(dos_error_of_errno(errno));
       return false;
     }
@@ -224,7 +223,7 @@ bool dos_delete_left_over(std::string_view name) {
       fd = open_retrying(exact.c_str(), O_RDONLY | look, OnBreak::retried);
     if (fd < 0) break;
     struct stat opened {};
-    const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, st.st_dev, st.st_ino);
+    const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, identity_of_stat(st));
     if (same && lock_left_over(fd)) {
       claim = fd;
       break;

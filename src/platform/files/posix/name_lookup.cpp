@@ -1,7 +1,11 @@
 #include "platform/files/name_lookup.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/files/dos_errors.h"
 
@@ -19,6 +23,30 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
     if (upper(a[i]) != upper(b[i])) return false;
   }
   return true;
+}
+
+// The own names in `directory` (empty: the current one) that `accept` takes, sorted;
+// nothing when the directory cannot be read, with errno telling why.
+template <typename Accept>
+std::optional<std::vector<std::string>> list_directory(std::string_view directory, Accept accept) {
+  const std::string path = directory.empty() ? std::string(".") : std::string(directory);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view own = entry->d_name;
+    if (own != "." && own != ".." && accept(own)) names.emplace_back(own);
+    errno = 0;
+  }
+  const int read_error = errno;
+  ::closedir(dir);
+  if (read_error != 0) {
+    errno = read_error;
+    return std::nullopt;
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace

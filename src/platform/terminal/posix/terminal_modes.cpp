@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_modes.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,10 @@
 namespace vornex {
 
 namespace {
+
+// The modes found when the raw modes were set, given back at the end, and the raw ones.
+termios saved_modes{};
+termios raw_modes{};
 
 void write_quietly(int fd, const char* text, std::size_t size) {
   while (size > 0) {
@@ -18,13 +23,6 @@ void write_quietly(int fd, const char* text, std::size_t size) {
   }
 }
 
-}  // namespace
-
-bool holds_terminal(int fd) {
-  const pid_t front = tcgetpgrp(fd);
-  return front < 0 || front == getpgrp();
-}
-
 // Sets terminal modes. A program moved to the background meanwhile is stopped by SIGTTOU,
 // and the SIGCONT that brings it back cuts the call short: it is made again.
 bool set_modes(int fd, const termios& wanted) {
@@ -34,11 +32,8 @@ bool set_modes(int fd, const termios& wanted) {
   }
 }
 
-TerminalModes& terminal_modes() {
-  static TerminalModes the_modes;
-  return the_modes;
-}
-
+// The raw modes made from `modes`: cfmakeraw's flags, but with ISIG kept so Ctrl+C,
+// Ctrl+Z and Ctrl+\ still raise signals; reads return what has come and never wait.
 termios raw_modes_of(const termios& modes) {
   termios raw = modes;
   raw.c_iflag &=
@@ -51,6 +46,23 @@ termios raw_modes_of(const termios& modes) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
+}
+
+}  // namespace
+
+bool holds_terminal(int fd) {
+  const pid_t front = tcgetpgrp(fd);
+  return front < 0 || front == getpgrp();
+}
+
+TerminalModes& terminal_modes() {
+  static TerminalModes the_modes;
+  return the_modes;
+}
+
+void set_raw_modes_again() {
+  const TerminalModes& modes = terminal_modes();
+  if (holds_terminal(modes.fd)) set_modes(modes.fd, raw_modes);
 }
 
 bool enter_raw_mode(int fd) {
@@ -68,9 +80,9 @@ void take_raw_mode() {
   if (!modes.wanted || modes.raw || !holds_terminal(modes.fd)) return;
   termios found{};
   if (tcgetattr(modes.fd, &found) != 0) return;
-  modes.saved = found;
-  modes.raw_modes = raw_modes_of(found);
-  if (!set_modes(modes.fd, modes.raw_modes)) return;
+  saved_modes = found;
+  raw_modes = raw_modes_of(found);
+  if (!set_modes(modes.fd, raw_modes)) return;
   modes.raw = true;
 }
 
@@ -78,7 +90,7 @@ void leave_raw_mode() {
   TerminalModes& modes = terminal_modes();
   modes.wanted = false;
   if (!modes.raw) return;
-  set_modes(modes.fd, modes.saved);
+  set_modes(modes.fd, saved_modes);
   modes.raw = false;
 }
 
@@ -88,7 +100,7 @@ void hand_terminal_back() {
     static constexpr char reset[] = "\x1b[0m\x1b[?25h";
     write_quietly(modes.screen_fd, reset, sizeof reset - 1);
   }
-  if (modes.raw) set_modes(modes.fd, modes.saved);
+  if (modes.raw) set_modes(modes.fd, saved_modes);
   modes.raw = false;
 }
 

@@ -38,7 +38,7 @@ void take_job_control_events() {
     // The shell may have changed the modes while the program was stopped; a program that
     // is still in the background sets them when it is brought to the front.
     if (modes.raw) {
-      if (holds_terminal(modes.fd)) set_modes(modes.fd, modes.raw_modes);
+      set_raw_modes_again();
     } else {
       take_raw_mode();
     }

@@ -21,8 +21,7 @@ namespace {
 
 struct HeldLock {
   int fd = -1;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
   // The name this run created the file under, whose folder entry the sync makes lasting
   // too; else empty.
   std::string created_as;
@@ -36,8 +35,7 @@ std::vector<HeldLock> held_files;
 // Own files of the run: the work files it created, by their names.
 struct OwnFile {
   std::string name;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity identity;
   int fd = -1;  // the lock's descriptor; -1 where the file system has no locks
 };
 std::vector<OwnFile> own_files;
@@ -169,9 +167,9 @@ bool lock_current_folder() {
   return true;
 }
 
-bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view created_as) {
+bool lock_for_appending(int fd, FileIdentity identity, std::string_view created_as) {
   for (const HeldLock& held : held_files) {
-    if (held.device == device && held.inode == inode) return true;
+    if (held.identity == identity) return true;
   }
   // The lock is held through a duplicate that stays open, so it does not depend on how
   // long the file's own handle is kept.
@@ -194,8 +192,7 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
   }
   HeldLock held;
   held.fd = own;
-  held.device = device;
-  held.inode = inode;
+  held.identity = identity;
   held.created_as = created_as;
   try {
     held_files.push_back(std::move(held));
@@ -206,11 +203,10 @@ bool lock_for_appending(int fd, dev_t device, ino_t inode, std::string_view crea
   return true;
 }
 
-bool hold_own_file(int fd, std::string_view name, dev_t device, ino_t inode) {
+bool hold_own_file(int fd, std::string_view name, FileIdentity identity) {
   OwnFile own;
   own.name = std::string(name);
-  own.device = device;
-  own.inode = inode;
+  own.identity = identity;
   own.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (own.fd < 0) return false;
   const Lock result = try_lock(own.fd);
@@ -236,11 +232,10 @@ bool hold_own_file(int fd, std::string_view name, dev_t device, ino_t inode) {
   return true;
 }
 
-bool own_file_identity(std::string_view name, dev_t& device, ino_t& inode) {
+bool own_file_identity(std::string_view name, FileIdentity& identity) {
   for (const OwnFile& own : own_files) {
     if (own.name == name) {
-      device = own.device;
-      inode = own.inode;
+      identity = own.identity;
       return true;
     }
   }

@@ -10,6 +10,8 @@
 #include "platform/files/buffers/disk_buffers.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/planted_links.h"
+#include "platform/files/posix/open_retrying.h"
+#include "platform/files/posix/stat_identity.h"
 #include "platform/files/slow_reads.h"
 
 namespace vornex {
@@ -64,8 +66,8 @@ int open_trusted(const std::string& path, DosAccess access) {
   // (a link of the system's own, such as /dev/stdin on a pipe) has nothing to compare.
   if (!walk.found) walk = walk_links(path);
   struct stat st {};
-  if (walk.planted || (walk.found && (::fstat(fd, &st) != 0 || st.st_dev != walk.device ||
-                                      st.st_ino != walk.inode))) {
+  if (walk.planted ||
+      (walk.found && (::fstat(fd, &st) != 0 || identity_of_stat(st) != walk.file))) {
     forget_slow(fd);
     ::close(fd);
     return planted;
@@ -76,7 +78,7 @@ int open_trusted(const std::string& path, DosAccess access) {
 int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
   if (access == DosAccess::read_only) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && !release_file(st.st_dev, st.st_ino)) {
+    if (::fstat(fd, &st) == 0 && !release_file(identity_of_stat(st))) {
       const int error = errno;
       ::close(fd);
       return dos_fail(dos_error_of_errno(error));

@@ -1,8 +1,11 @@
 #include "platform/process/signals.h"
 
+#include <signal.h>
+
 #include <cstddef>
 #include <iterator>
 
+#include "platform/process/posix/handled_signals.h"
 #include "platform/process/signal_flags.h"
 
 namespace vornex {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/files/blocking_calls.h"
+#include "platform/process/posix/handled_signals.h"
 #include "platform/process/signal_flags.h"
-#include "platform/process/signals.h"
 
 namespace vornex {
 
@@ -61,7 +61,7 @@ bool is_slow(int fd) {
   return std::find(slow_handles.begin(), slow_handles.end(), fd) != slow_handles.end();
 }
 
-ssize_t read_slow(int fd, uint8_t* data, std::size_t size) {
+int64_t read_slow(int fd, uint8_t* data, std::size_t size) {
   for (;;) {
     if (!wait_readable(fd)) return cut_short();
     const ssize_t count = ::read(fd, data, size);

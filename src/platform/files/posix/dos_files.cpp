@@ -11,6 +11,8 @@
 #include "platform/files/buffers/disk_buffers.h"
 #include "platform/files/file_opening.h"
 #include "platform/files/name_lookup.h"
+#include "platform/files/posix/open_retrying.h"
+#include "platform/files/posix/stat_identity.h"
 #include "platform/files/slow_reads.h"
 
 namespace vornex {
@@ -241,16 +243,14 @@ void dos_expect_copy_of(int handle) {
     disk_buffers().reservations.expect_writes(st.st_size);
 }
 
-bool dos_file_identity(int handle, dev_t& device, ino_t& inode) {
+bool dos_file_identity(int handle, FileIdentity& identity) {
   if (const Channel* const channel = buffered_channel(handle)) {
-    device = channel->disk.device;
-    inode = channel->disk.inode;
+    identity = channel->disk.identity;
     return true;
   }
   struct stat st {};
   if (::fstat(handle, &st) != 0) return false;
-  device = st.st_dev;
-  inode = st.st_ino;
+  identity = identity_of_stat(st);
   return true;
 }
 
@@ -265,9 +265,8 @@ bool dos_same_file(int handle, std::string_view name) {
 bool dos_is_standard_output_file(int handle) {
   struct stat out {};
   if (::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  return dos_file_identity(handle, device, inode) && device == out.st_dev && inode == out.st_ino;
+  FileIdentity identity;
+  return dos_file_identity(handle, identity) && identity == identity_of_stat(out);
 }
 
 bool dos_delete(std::string_view name, DosNameMatch match) {
@@ -293,7 +292,7 @@ bool dos_delete(std::string_view name, DosNameMatch match) {
     dos_fail(dos_access_denied);
     return false;
   }
-  if (!release_file(st.st_dev, st.st_ino)) {
+  if (!release_file(identity_of_stat(st))) {
     dos_fail(dos_error_of_errno(errno));
     return false;
   }
