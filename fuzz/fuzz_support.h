@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/frame.h"
-#include "platform/terminal.h"
+#include "platform/terminal/frame.h"
+#include "platform/terminal/terminal.h"
 #include "services/errors.h"
 #include "services/real.h"
 

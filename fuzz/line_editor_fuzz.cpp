@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "services/console.h"
 #include "services/line_editor.h"
 #include "services/program_end.h"

@@ -1,7 +1,5 @@
 #include "driver/command_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,8 +13,9 @@
 #include "papers/given_answers.h"
 #include "papers/paper_clock.h"
 #include "papers/paper_writer.h"
-#include "platform/run_locks.h"
-#include "platform/text_output.h"
+#include "platform/files/run_locks.h"
+#include "platform/process/standard_handles.h"
+#include "platform/process/text_output.h"
 
 namespace vornex {
 
@@ -298,7 +297,7 @@ Reading read_arguments(int argc, char** argv) {
 }
 
 void say(std::string_view text) {
-  write_all(STDERR_FILENO, text);
+  write_all(standard_error, text);
 }
 
 int usage_error(const Reading& reading) {
@@ -311,7 +310,7 @@ int usage_error(const Reading& reading) {
 // Writes `text` to standard output; a text that cannot be written all is an error of
 // its own, said on standard error.
 int answer(std::string_view text) {
-  if (write_all(STDOUT_FILENO, text)) return 0;
+  if (write_all(standard_output, text)) return 0;
   const int err = errno;
   say("vornex: cannot write to standard output: " +
       std::string(err != 0 ? std::strerror(err) : "write failed") + "\n");

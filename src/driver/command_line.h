@@ -3,7 +3,7 @@
 // without touching the screen; anything else is a usage error.
 #pragma once
 
-#include "platform/text_output.h"
+#include "platform/process/text_output.h"
 
 namespace vornex {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "indexing/work_files.h"
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 

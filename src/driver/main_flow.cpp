@@ -1,16 +1,15 @@
 #include "driver/main_flow.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "driver/error_trap.h"
 #include "driver/out_of_memory.h"
 #include "indexing/work_files.h"
 #include "papers/generation_phase.h"
-#include "platform/colour_choice.h"
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/process/standard_handles.h"
+#include "platform/terminal/colour_choice.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "services/beep.h"
 #include "services/console.h"
 #include "services/files.h"
@@ -48,7 +47,7 @@ void run_main_flow() {
 int run_program() {
   try {
     const ScreenSize size = open_display(colours_from_environment());
-    open_keyboard(STDIN_FILENO, keyboard_is_terminal());
+    open_keyboard(standard_input, keyboard_is_terminal());
     open_console(size.rows, size.cols);
     note_program_started();
     run_main_flow();

@@ -1,13 +1,12 @@
 #include "driver/out_of_memory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <new>
 
-#include "platform/terminal_modes.h"
-#include "platform/text_output.h"
+#include "platform/process/standard_handles.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace vornex {
 
@@ -33,7 +32,7 @@ bool out_of_memory_at_terminate() {
 
 [[noreturn]] void end_on_terminate() {
   give_terminal_back();
-  if (out_of_memory_at_terminate()) _exit(report_out_of_memory());
+  if (out_of_memory_at_terminate()) std::_Exit(report_out_of_memory());
   std::abort();
 }
 
@@ -54,10 +53,10 @@ void note_program_started() {
 
 int report_out_of_memory() {
   if (!started) {
-    write_all(STDOUT_FILENO, "Program too big");
+    write_all(standard_output, "Program too big");
     return too_big_exit_status;
   }
-  write_all(STDERR_FILENO, "vornex: out of memory (Error 7)\n");
+  write_all(standard_error, "vornex: out of memory (Error 7)\n");
   return out_of_memory_exit_status;
 }
 

@@ -1,7 +1,5 @@
 #include "indexing/bank_check.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -15,7 +13,8 @@
 #include "indexing/file_numbers.h"
 #include "indexing/text_damage.h"
 #include "indexing/work_files.h"
-#include "platform/text_output.h"
+#include "platform/process/standard_handles.h"
+#include "platform/process/text_output.h"
 #include "services/blank_text.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
@@ -233,8 +232,8 @@ int check_bank(std::string_view name) {
   the_check.name = std::string(name);
   // A run never opens a blank name: its prompt asks for the bank again.
   if (is_blank(name)) {
-    write_all(STDERR_FILENO, "vornex: --check '" + the_check.name +
-                                 "': the name is blank; a run would ask for the bank again\n");
+    write_all(standard_error, "vornex: --check '" + the_check.name +
+                                  "': the name is blank; a run would ask for the bank again\n");
     return error_bad_file_name;
   }
   int16_t failure = 0;
@@ -264,10 +263,10 @@ int check_bank(std::string_view name) {
   }
   // The report is the check's answer: one that cannot be written all is an error of its own.
   errno = 0;
-  if (!write_all(STDOUT_FILENO, out)) {
+  if (!write_all(standard_output, out)) {
     const int err = errno;
-    write_all(STDERR_FILENO, std::string("vornex: cannot write to standard output: ") +
-                                 (err != 0 ? std::strerror(err) : "write failed") + "\n");
+    write_all(standard_error, std::string("vornex: cannot write to standard output: ") +
+                                  (err != 0 ? std::strerror(err) : "write failed") + "\n");
     return output_failed_exit_status;
   }
   if (failure != 0) {
@@ -278,7 +277,7 @@ int check_bank(std::string_view name) {
     const std::string_view reason = reason_of(failure);
     if (!reason.empty()) line += ": " + std::string(reason);
     line += "; a run would end here with this error number\n";
-    write_all(STDERR_FILENO, line);
+    write_all(standard_error, line);
     return failure;
   }
   return c.findings.empty() ? check_clean_status : check_findings_status;

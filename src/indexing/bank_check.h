@@ -9,7 +9,7 @@ namespace vornex {
 
 // Exit statuses of the check: no finding, and findings. A bank that a run could not read
 // gives the run's error number, a blank name error 64, and a report that could not be
-// written output_failed_exit_status (platform/text_output.h).
+// written output_failed_exit_status (platform/process/text_output.h).
 inline constexpr int check_clean_status = 0;
 inline constexpr int check_findings_status = 1;
 

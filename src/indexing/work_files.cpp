@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "indexing/file_numbers.h"
-#include "platform/name_lookup.h"
+#include "platform/files/name_lookup.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/files.h"

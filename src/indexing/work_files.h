@@ -48,8 +48,8 @@ void claim_work_files(int16_t bank_file);
 // been written to it yet.
 void refuse_output_file(int16_t file_number);
 
-// Error 70 when the open file `file_number` is one of the work files (by device and
-// inode, whatever name found it), or when `name`'s last part is a work file's name, in any
+// Error 70 when the open file `file_number` is one of the work files (by its file
+// identity, whatever name found it), or when `name`'s last part is a work file's name, in any
 // folder and whether or not it exists yet (or it reaches such a file by letter case or
 // through links): the run working there would delete the file at its normal end.
 void refuse_work_file(int16_t file_number);

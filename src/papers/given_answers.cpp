@@ -1,10 +1,9 @@
 #include "papers/given_answers.h"
 
-#include <unistd.h>
-
 #include "indexing/work_files.h"
-#include "platform/terminal.h"
-#include "platform/text_output.h"
+#include "platform/process/standard_handles.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal.h"
 #include "services/console.h"
 #include "services/files.h"
 #include "services/program_end.h"
@@ -32,7 +31,7 @@ void refuse_given_answer(std::string_view option, std::string_view value, std::s
   line += ": ";
   line += why;
   line += '\n';
-  write_all(STDERR_FILENO, line);
+  write_all(standard_error, line);
   end_program(refused_answer_exit_status);
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/clock.h"
+#include "platform/process/clock.h"
 
 namespace vornex {
 

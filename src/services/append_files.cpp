@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dos_files.h"
-#include "platform/run_locks.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_locks.h"
 #include "services/device_names.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
@@ -92,10 +92,9 @@ void open_append(int16_t file_number, std::string_view name) {
   // before it has written anything.
   // The file's identity comes from the disk buffers, which noted it at the first open, so
   // a held-over handle's reopen asks nothing of the system.
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!dos_file_identity(file.handle, device, inode) ||
-      !lock_for_appending(file.handle, device, inode, created ? name : std::string_view{})) {
+  FileIdentity identity;
+  if (!dos_file_identity(file.handle, identity) ||
+      !lock_for_appending(file.handle, identity, created ? name : std::string_view{})) {
     const int err = errno;
     abandon_open(file, error_of_errno(err), dos_code_of_errno(err));
   }

@@ -1,7 +1,7 @@
 #include "services/beep.h"
 
-#include "platform/clock.h"
-#include "platform/terminal.h"
+#include "platform/process/clock.h"
+#include "platform/terminal/terminal.h"
 #include "services/console.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"

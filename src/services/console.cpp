@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 #include "services/program_end.h"

@@ -2,7 +2,7 @@
 // Prompts are answered through the line editor (services/line_editor.h).
 //
 // The screen is a model of H x W cells (services/screen.h); the terminal
-// (platform/terminal.h) shows it. Every operation works on the model alone, so the logic
+// (platform/terminal/terminal.h) shows it. Every operation works on the model alone, so the logic
 // runs without a terminal.
 #pragma once
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/path_parts.h"
+#include "platform/files/path_parts.h"
 
 namespace vornex {
 

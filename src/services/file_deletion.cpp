@@ -1,6 +1,6 @@
 #include "services/file_deletion.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "services/file_table.h"
 
 namespace vornex {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "platform/dos_files.h"
-#include "platform/signal_flags.h"
+#include "platform/files/dos_files.h"
+#include "platform/process/signal_flags.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"
 

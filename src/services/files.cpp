@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/dos_errors.h"
-#include "platform/dos_files.h"
-#include "platform/run_locks.h"
+#include "platform/files/dos_errors.h"
+#include "platform/files/dos_files.h"
+#include "platform/files/run_locks.h"
 #include "services/errors.h"
 #include "services/file_table.h"
 
@@ -57,10 +57,9 @@ bool is_same_file(int16_t file_number, std::string_view name) {
 std::optional<FileIdentity> identity_of(int16_t file_number) {
   const OpenFile& file = open_file(file_number);
   if (file.handle < 0) return std::nullopt;
-  dev_t device = 0;
-  ino_t inode = 0;
-  if (!dos_file_identity(file.handle, device, inode)) raise_error(error_of_errno(errno));
-  return FileIdentity{static_cast<uint64_t>(device), static_cast<uint64_t>(inode)};
+  FileIdentity identity;
+  if (!dos_file_identity(file.handle, identity)) raise_error(error_of_errno(errno));
+  return identity;
 }
 
 bool is_standard_output_file(int16_t file_number) {

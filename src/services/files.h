@@ -15,6 +15,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/files/file_identity.h"
 #include "services/append_files.h"
 #include "services/file_deletion.h"
 #include "services/line_reader.h"
@@ -45,13 +46,6 @@ std::string_view name_of_file(int16_t file_number);
 // Whether the open file `file_number` is the file that `name` names now (by its exact
 // spelling): the same file on the same device, under whatever name it was opened.
 bool is_same_file(int16_t file_number, std::string_view name);
-
-// What makes a file the same file whatever name reaches it: its device and inode.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 // The identity of the open file `file_number`, nothing for a named device such as "KYBD:",
 // which has no file; the file's error number when the system cannot tell it.

@@ -2,8 +2,8 @@
 // and Escape to take back what was typed.
 #include "services/line_editor.h"
 
-#include "platform/keyboard.h"
-#include "platform/terminal.h"
+#include "platform/terminal/keyboard.h"
+#include "platform/terminal/terminal.h"
 #include "services/console.h"
 #include "services/number_text.h"
 #include "services/utf8_characters.h"

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "services/device_names.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"

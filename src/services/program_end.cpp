@@ -1,11 +1,10 @@
 #include "services/program_end.h"
 
-#include <unistd.h>
-
 #include <string>
 
-#include "platform/terminal.h"
-#include "platform/text_output.h"
+#include "platform/process/standard_handles.h"
+#include "platform/process/text_output.h"
+#include "platform/terminal/terminal.h"
 #include "services/files.h"
 #include "services/screen.h"
 
@@ -16,7 +15,7 @@ namespace {
 // One line on standard error, for what the screen can no longer show.
 void report_on_standard_error(std::string line) {
   line += '\n';
-  write_all(STDERR_FILENO, line);
+  write_all(standard_error, line);
 }
 
 }  // namespace
@@ -30,7 +29,7 @@ void end_program(int status, std::string_view failure_line) {
   const bool screen_on_errors = standard_error_shows_screen();
   close_display(screen().frame);
   // The screen said it already where the user reads it; elsewhere the line tells a script.
-  if (!failure_line.empty() && !screen_on_errors) write_all(STDERR_FILENO, failure_line);
+  if (!failure_line.empty() && !screen_on_errors) write_all(standard_error, failure_line);
   const int16_t lost = close_all_files();
   if (lost != 0 && status == 0) {
     status = lost;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "services/device_names.h"
 #include "services/error_numbers.h"
 #include "services/errors.h"

@@ -1,8 +1,8 @@
 // The screen model: the H x W cells and the cursor that the console writes on and the
-// terminal (platform/terminal.h) shows. One per process.
+// terminal (platform/terminal/terminal.h) shows. One per process.
 #pragma once
 
-#include "platform/frame.h"
+#include "platform/terminal/frame.h"
 
 namespace vornex {
 

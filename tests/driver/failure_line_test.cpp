@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 namespace vornex {
 namespace {

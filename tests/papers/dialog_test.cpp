@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "support/console_fixture.h"

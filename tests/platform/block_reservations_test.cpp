@@ -1,5 +1,5 @@
 // Disk blocks reserved ahead of growing files, on real files.
-#include "platform/block_reservations.h"
+#include "platform/files/buffers/block_reservations.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/disk_file.h"
+#include "platform/files/buffers/disk_file.h"
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -58,9 +58,9 @@ class BlockReservationTest : public DiskBuffersTest {
     const int fd = ::open(path(name).c_str(), flags | O_CLOEXEC);
     EXPECT_GE(fd, 0);
     fds_.push_back(fd);
-    struct stat st {};
-    EXPECT_EQ(::fstat(fd, &st), 0);
-    return DiskFile::of(fd, st);
+    FileFacts facts;
+    EXPECT_TRUE(file_facts(fd, facts));
+    return DiskFile::of(fd, facts);
   }
   void TearDown() override {
     for (const int fd : fds_) ::close(fd);
@@ -135,7 +135,9 @@ TEST_F(BlockReservationTest, ReservesNothingWhereItMayNot) {
     DiskFile sparse = open_disk_file("sparse", "");
     ASSERT_EQ(::ftruncate(sparse.fd, 2 * reserve_step), 0);
     struct stat st = stat_of(sparse);
-    sparse = DiskFile::of(sparse.fd, st);
+    FileFacts facts;
+    ASSERT_TRUE(file_facts(sparse.fd, facts));
+    sparse = DiskFile::of(sparse.fd, facts);
     BlockReservation reservation;
     reservation.reserve(rule, sparse, st.st_size, st.st_size + 1);
     EXPECT_FALSE(reservation.any());

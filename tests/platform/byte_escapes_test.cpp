@@ -1,4 +1,4 @@
-#include "platform/byte_escapes.h"
+#include "platform/process/byte_escapes.h"
 
 #include <gtest/gtest.h>
 

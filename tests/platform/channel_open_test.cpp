@@ -1,12 +1,12 @@
 // A file opened through two handles at once, on real files.
-#include "platform/channel_open.h"
+#include "platform/files/buffers/channel_open.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 #include <gtest/gtest.h>
 

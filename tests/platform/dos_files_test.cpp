@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

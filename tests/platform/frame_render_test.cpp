@@ -1,4 +1,4 @@
-#include "platform/frame_render.h"
+#include "platform/terminal/frame_render.h"
 
 #include <gtest/gtest.h>
 

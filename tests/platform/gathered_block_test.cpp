@@ -1,13 +1,13 @@
 // The gathered block and the rule for when a write may wait, through their own interface,
 // with no file and no other part of the disk buffers.
-#include "platform/gathered_block.h"
+#include "platform/files/buffers/gathered_block.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/disk_file.h"
+#include "platform/files/buffers/disk_file.h"
 
 namespace vornex {
 namespace {

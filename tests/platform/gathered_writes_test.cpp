@@ -1,5 +1,5 @@
 // Gathered writes and when they go out, on real files.
-#include "platform/gathered_writes.h"
+#include "platform/files/buffers/gathered_writes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"

@@ -1,12 +1,12 @@
 // The copy a channel keeps of its file's bytes, on real files.
-#include "platform/kept_copy.h"
+#include "platform/files/buffers/kept_copy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/temp_dir.h"
 

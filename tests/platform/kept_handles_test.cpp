@@ -1,12 +1,12 @@
 // Handles kept from a close to the next open, on real files.
-#include "platform/kept_handles.h"
+#include "platform/files/buffers/kept_handles.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/temp_dir.h"
 

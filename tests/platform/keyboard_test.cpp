@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/signals.h"
-#include "platform/terminal_modes.h"
+#include "platform/process/signals.h"
+#include "platform/terminal/terminal_modes.h"
 #include "support/test_deadline.h"
 
 namespace vornex {

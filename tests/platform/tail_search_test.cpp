@@ -1,12 +1,12 @@
 // The search of a file's tail, on real files.
-#include "platform/tail_search.h"
+#include "platform/files/buffers/tail_search.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "services/errors.h"
 #include "services/program_end.h"
 #include "support/console_fixture.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 #include "services/error_numbers.h"
 
 namespace vornex {
@@ -67,7 +67,7 @@ TEST(ErrorsTest, AFileErrorNotesItsFileAndAPlainOneNone) {
   EXPECT_EQ(subject.dos_code, 0);
 }
 
-// The codes the platform's file calls report (platform/dos_errors.h), each with the error
+// The codes the platform's file calls report (platform/files/dos_errors.h), each with the error
 // number the user is told; any other extended code is an access failure.
 struct DosCodeCase {
   const char* meaning;

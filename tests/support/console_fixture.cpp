@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "platform/keyboard.h"
+#include "platform/terminal/keyboard.h"
 #include "services/console.h"
 #include "services/errors.h"
 #include "support/test_deadline.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/glyphs.h"
+#include "platform/terminal/glyphs.h"
 
 namespace vornex {
 

@@ -1,12 +1,12 @@
 // Win32 error codes as the DOS codes of the program's error table.
-#include "platform/win32/dos_codes.h"
+#include "platform/files/win32/dos_codes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_errors.h"
+#include "platform/files/dos_errors.h"
 
 namespace vornex {
 namespace {

@@ -1,5 +1,5 @@
 // Windows' own device names, which the file layer refuses as devices on Windows.
-#include "platform/win32/reserved_device_names.h"
+#include "platform/files/win32/reserved_device_names.h"
 
 #include <gtest/gtest.h>
 

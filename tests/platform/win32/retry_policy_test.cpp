@@ -1,5 +1,5 @@
 // The retries of a delete or an exclusive create that another program holds up.
-#include "platform/win32/retry_policy.h"
+#include "platform/files/win32/retry_policy.h"
 
 #include <gtest/gtest.h>
 

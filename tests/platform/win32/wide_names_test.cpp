@@ -1,5 +1,5 @@
 // The program's UTF-8 names as Windows' wide file calls take them, and back.
-#include "platform/win32/wide_names.h"
+#include "platform/files/win32/wide_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,16 @@
+// (POSIX implementation files only) A file's identity as stat describes it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "platform/files/file_identity.h"
+
+namespace vornex {
+
+inline FileIdentity identity_of_stat(const struct stat& st) {
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+}  // namespace vornex
