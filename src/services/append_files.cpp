@@ -67,10 +67,10 @@ void open_append(int16_t file_number, std::string_view name) {
   // The output file is this run's alone while it writes papers, so it holds its handle
   // and its gathered writes over from one open to the next, and its tail is searched in the
   // copy the disk buffers hold of it.
-  constexpr DosBuffering held_over = DosBuffering::kept;
+  using enum DosBuffering;
   bool created = false;
   // A handle held over since the last close is an ordinary file's: no device query.
-  file.handle = dos_reopen_kept(name, DosAccess::read_write);
+  file.handle = dos_reopen_held(name, DosAccess::read_write);
   if (file.handle < 0) {
     file.handle = dos_open(name, DosAccess::read_write, held_over);
     // A missing file is created as a new one: a file of that name that another program
@@ -104,7 +104,7 @@ void open_append(int16_t file_number, std::string_view name) {
     // which stays with the lock's own handle.
     dos_close(file.handle);
     file.handle = -1;
-    if (!dos_release_buffers()) raise_write_out_error();
+    if (!dos_release_buffers()) raise_buffers_error();
     file.handle = dos_open(name, DosAccess::read_write, held_over);
     if (file.handle < 0) raise_dos_error(name);
   }
@@ -148,7 +148,7 @@ void end_file_line(int16_t file_number) {
 
 void sync_appended_files() {
   // What the disk buffers hold goes out first, as release_disk_buffers does.
-  if (!dos_release_buffers()) raise_write_out_error();
+  if (!dos_release_buffers()) raise_buffers_error();
   if (!sync_locked_files()) raise_error(error_of_errno(errno));
 }
 

@@ -27,7 +27,7 @@ int16_t error_of_last_dos_call() {
   raise_file_error(error_of_last_dos_call(), name, dos_last_error());
 }
 
-[[noreturn]] void raise_write_out_error() {
+[[noreturn]] void raise_buffers_error() {
   raise_dos_error(dos_failed_write_name());
 }
 

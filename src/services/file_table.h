@@ -55,7 +55,7 @@ int16_t error_of_last_dos_call();
 [[noreturn]] void raise_dos_error(std::string_view name);
 // As raise_dos_error, for a call on no file of its own (the disk buffers written out):
 // the error concerns the file whose gathered writes the disk refused, if any.
-[[noreturn]] void raise_write_out_error();
+[[noreturn]] void raise_buffers_error();
 // The DOS code, and the error number, of a failed POSIX call of the run's locks, syncs and
 // identities (its errno): 70 when another run holds the lock (a lock violation), else the
 // DOS code the platform gives the errno, as a file call's failure.

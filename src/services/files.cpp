@@ -21,7 +21,7 @@ void close_file(int16_t file_number) {
 }
 
 void release_disk_buffers() {
-  if (!dos_release_buffers()) raise_write_out_error();
+  if (!dos_release_buffers()) raise_buffers_error();
 }
 
 int16_t close_all_files() {

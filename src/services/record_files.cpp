@@ -51,7 +51,7 @@ void open_records(int16_t file_number, std::string_view name, int16_t record_len
   // are held over from one open to the next. Each is created by this run as a new file, under
   // its exact name, never through a link, and opened again only while the name still
   // names that file: whatever else another program puts there is refused.
-  constexpr DosBuffering held_over = DosBuffering::kept;
+  using enum DosBuffering;
   file.handle = dos_is_own(name) ? dos_open_own(name, held_over) : dos_create_own(name, held_over);
   if (file.handle < 0) raise_dos_error(name);
   note_device_kind(file);

@@ -14,6 +14,7 @@
 
 #include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
+#include "support/dos_create.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
@@ -28,8 +29,8 @@ TEST_F(DiskBuffersTest, ReservationsBeginPastTheFirstMegabyte) {
   const auto file_size = [&](const std::string& name) {
     return static_cast<int64_t>(std::filesystem::file_size(name));
   };
-  const int a = dos_create(path("a"), DosBuffering::kept);
-  const int b = dos_create(path("b"), DosBuffering::kept);
+  const int a = dos_create(path("a"), DosBuffering::held_over);
+  const int b = dos_create(path("b"), DosBuffering::held_over);
   const std::string megabyte(1 << 20, 'm');
   put(a, 0, megabyte);  // within the first step: out at once
   EXPECT_EQ(file_size(path("a")), 1 << 20);
@@ -42,7 +43,7 @@ TEST_F(DiskBuffersTest, ReservationsBeginPastTheFirstMegabyte) {
   ASSERT_TRUE(dos_release_buffers());
   EXPECT_EQ(file_size(path("a")), (1 << 20) + 1);
   EXPECT_EQ(read_file_bytes(path("b")), "bb");
-  const int c = dos_create(path("c"), DosBuffering::kept);
+  const int c = dos_create(path("c"), DosBuffering::held_over);
   put(c, 0, "cc");
   EXPECT_EQ(read_file_bytes(path("c")), "cc");
   dos_close(c);
@@ -189,7 +190,7 @@ class GivenBackBlocks : public DiskBuffersTest {
   // File a written to its first megabyte, then one byte past it: that byte is gathered
   // into the blocks reserved for a.
   int a_with_reserved_blocks(const std::string& name) {
-    const int a = dos_create(name, DosBuffering::kept);
+    const int a = dos_create(name, DosBuffering::held_over);
     put(a, 0, megabyte_);
     put(a, 1 << 20, "x");
     EXPECT_EQ(file_size(name), 1 << 20) << "the byte past the megabyte was not gathered";
@@ -199,7 +200,7 @@ class GivenBackBlocks : public DiskBuffersTest {
   // A papers' file's first write, which reserves nothing: every file gives its reserved
   // blocks back before it. True when the write went through.
   bool papers_write(const std::string& name) {
-    const int c = dos_create(name, DosBuffering::kept);
+    const int c = dos_create(name, DosBuffering::held_over);
     dos_write_behind(c);
     return dos_write(c, bytes_of("cc")) == 2 && dos_close(c);
   }
@@ -245,7 +246,7 @@ TEST_F(GivenBackBlocks, GivenBackBlocksAreNoLongerCounted) {
   if (!why.empty()) GTEST_SKIP() << why;
   const std::string a_name = (disk_.point / "a").string();
   const int a = a_with_reserved_blocks(a_name);
-  const int b = dos_create((disk_.point / "b").string(), DosBuffering::kept);
+  const int b = dos_create((disk_.point / "b").string(), DosBuffering::held_over);
   put(b, 0, "bb");  // its reservation fails: a's blocks past its end are given back
   EXPECT_EQ(file_size(a_name), (1 << 20) + 1);
   // The rest of the disk taken by another file: a's last page has room for 4,095 bytes.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/dos_create.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 

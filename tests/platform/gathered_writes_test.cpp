@@ -11,6 +11,7 @@
 
 #include "platform/files/dos_files.h"
 #include "support/disk_buffers_fixture.h"
+#include "support/dos_create.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
@@ -30,8 +31,8 @@ TEST_F(DiskBuffersTest, OtherFilesAreWrittenOutAtTheirClose) {
 // it, and reports what the disk took: the files end as if each write had gone out at once.
 TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
   std::optional<FileSizeLimit> limit(std::in_place, 10);
-  const int a = dos_create(path("a"), DosBuffering::kept);
-  const int b = dos_create(path("b"), DosBuffering::kept);
+  const int a = dos_create(path("a"), DosBuffering::held_over);
+  const int b = dos_create(path("b"), DosBuffering::held_over);
   put(a, 0, "aaaa");
   put(b, 0, "bbbb");
   put(a, 4, "cc");  // gathered
@@ -56,7 +57,7 @@ TEST_F(DiskBuffersTest, WriteThatMayFindTheDiskFullGoesOutAtOnce) {
 // of its last block goes out at once with what waited before it, and the next block's
 // writes wait again. The file holds the same bytes as if each write had gone out.
 TEST_F(DiskBuffersTest, BlockWritesGoOutAtEachBlock) {
-  const int out = dos_create(path("out"), DosBuffering::kept);
+  const int out = dos_create(path("out"), DosBuffering::held_over);
   dos_write_behind(out);
   struct stat st {};
   ASSERT_EQ(::stat(path("out").c_str(), &st), 0);

@@ -13,12 +13,12 @@
 namespace vornex {
 namespace {
 
-// The search of a file's tail through a kept handle finds what one read of the span would,
+// The search of a file's tail through a held handle finds what one read of the span would,
 // after writes that continue the file, that put a mark into a span searched before, that
 // overwrite a mark found, and through a plain handle of a file opened twice.
 TEST_F(DiskBuffersTest, ByteSearchSeesEveryWrite) {
   write_file_bytes(path("out"), "abcdefgh");
-  const int handle = dos_open(path("out"), DosAccess::read_write, DosBuffering::kept);
+  const int handle = dos_open(path("out"), DosAccess::read_write, DosBuffering::held_over);
   ASSERT_GE(handle, 0);
   const auto find = [&](int h, int64_t from, std::size_t span) {
     int64_t found = -2;

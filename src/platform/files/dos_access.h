@@ -13,6 +13,6 @@ enum class DosAccess : uint8_t { read_only, write_only, read_write };
 // the files that are this run's alone (the work files and the output file), kept with the handle
 // until the next open of the same name, a deletion or dos_release_buffers. Gathered writes that the
 // disk refuses show at a later call, as dos_disk_full.
-enum class DosBuffering : uint8_t { until_close, kept };
+enum class DosBuffering : uint8_t { until_close, held_over };
 
 }  // namespace vornex

@@ -37,12 +37,9 @@ int dos_open(std::string_view name, DosAccess access,
              DosBuffering buffering = DosBuffering::until_close,
              DosNameMatch match = DosNameMatch::any_case);
 // The handle kept for `name` (its exact bytes) and `access` since its last close, again
-// open at the file's start; -1 when none is kept, which sets no error. A kept handle is
+// open at the file's start; -1 when none is kept, which sets no error. A held handle is
 // always an ordinary file's, so its device information need not be asked for again.
-int dos_reopen_kept(std::string_view name, DosAccess access);
-// Creates an empty file under the name as given, or empties an existing one, and
-// opens it read/write (function 3Ch).
-int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
+int dos_reopen_held(std::string_view name, DosAccess access);
 // Creates a new empty file under the name as given and opens it read/write; fails with
 // "file exists" (DOS code 80) when a file of that name is there, which it leaves alone.
 int dos_create_new(std::string_view name, DosBuffering buffering = DosBuffering::until_close);
@@ -55,7 +52,7 @@ int dos_open_arrived(std::string_view name, DosAccess access,
                      DosBuffering buffering = DosBuffering::until_close);
 
 bool dos_close(int handle);
-// Writes out every buffer and closes every kept handle; false at a failure.
+// Writes out every buffer and closes every held handle; false at a failure.
 bool dos_release_buffers();
 
 // Reads up to destination.size() bytes at the current offset (function 3Fh): the

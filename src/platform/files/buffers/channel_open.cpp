@@ -1,8 +1,8 @@
 #include "platform/files/buffers/channel_open.h"
 
+#include "platform/files/buffers/channel_flush.h"
 #include "platform/files/buffers/channel_release.h"
 #include "platform/files/buffers/disk_channels.h"
-#include "platform/files/buffers/write_out.h"
 
 namespace vornex {
 
@@ -14,13 +14,13 @@ int buffer_handle(int fd, std::string_view name, int access, bool keep) {
   for (std::size_t i = 0; i < channels.size(); ++i) {
     Channel& c = channels[i];
     if (c.disk.identity != facts.identity) continue;
-    if (c.handle.kept) {
+    if (c.handle.held) {
       if (!close_channel(i)) return -1;
       break;
     }
     // Open twice at once, through two handles with offsets of their own: from now on
     // both write straight through, in the order the program writes.
-    if (!write_out(c)) return -1;
+    if (!flush_channel(c)) return -1;
     c.write_straight_through();
     return fd;
   }

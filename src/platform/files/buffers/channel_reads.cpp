@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/files/buffers/write_out.h"
+#include "platform/files/buffers/channel_flush.h"
 
 namespace vornex {
 
@@ -21,8 +21,9 @@ int64_t read_copy(Channel& c, uint8_t* data, int64_t size) {
 bool fetch_known(Channel& c, int64_t offset, int64_t wanted) {
   int64_t from = 0;
   int64_t to = 0;
-  KeptCopy::span_to_fetch(c.size(), offset, wanted, from, to);
-  if (!c.gathered.empty() && to > c.gathered.start() && from < c.gathered.end() && !write_out(c)) {
+  CachedCopy::span_to_fetch(c.size(), offset, wanted, from, to);
+  if (!c.gathered.empty() && to > c.gathered.start() && from < c.gathered.end() &&
+      !flush_channel(c)) {
     return false;
   }
   return c.copy.fetch(c.disk.fd, from, to);
@@ -40,12 +41,12 @@ int64_t buffered_read(Channel& c, uint8_t* data, std::size_t size) {
   // is asked, as much as is asked, straight into the caller's memory: its reads jump about
   // (a question's few lines at a time), and anything read besides would be copied for
   // nothing.
-  if (c.copy.kept() && (inside_known || KeptCopy::keeps_whole(c.size()))) {
+  if (c.copy.kept() && (inside_known || CachedCopy::keeps_whole(c.size()))) {
     if (!inside_known && !fetch_known(c, c.offset, wanted)) return -1;
     if (c.offset < c.copy.start() || c.offset >= c.copy.end()) return 0;
     return read_copy(c, data, std::min(wanted, c.copy.end() - c.offset));
   }
-  if (!c.gathered.empty() && end > c.gathered.start() && !write_out(c)) return -1;
+  if (!c.gathered.empty() && end > c.gathered.start() && !flush_channel(c)) return -1;
   const int64_t n = read_at(c.disk.fd, data, size, c.offset);
   if (n > 0) c.offset += n;
   return n;

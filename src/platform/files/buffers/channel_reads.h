@@ -1,6 +1,6 @@
-// Reads through a channel: from the kept copy when it holds the bytes
-// (platform/files/buffers/kept_copy.h), a small file read whole into it first; a large one, or one
-// open twice at once, from the disk where it is asked, straight into the caller's memory.
+// Reads through a channel: from the cached copy when it holds the bytes
+// (platform/files/buffers/cached_copy.h), a small file read whole into it first; a large one, or
+// one open twice at once, from the disk where it is asked, straight into the caller's memory.
 // Invariant: a read sees every write gathered before it, as one read of the disk after every write
 // had gone out would.
 #pragma once

@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
+#include "platform/files/buffers/channel_flush.h"
 #include "platform/files/buffers/disk_calls.h"
-#include "platform/files/buffers/write_out.h"
 
 namespace vornex {
 
 bool give_back_blocks(Channel& c) {
   if (!c.reservation.any()) return true;
-  if (!write_out(c)) return false;
+  if (!flush_channel(c)) return false;
   c.reservation.give_back(c.disk);
   return true;
 }
@@ -23,7 +23,7 @@ bool give_back_all_blocks() {
 
 bool close_channel(std::size_t index) {
   Channel& c = disk_buffers().channels[index];
-  const bool written = write_out(c) && give_back_blocks(c);
+  const bool written = flush_channel(c) && give_back_blocks(c);
   int error = errno;
   // The close is where a network or FUSE file system reports writes it could not keep.
   const bool closed = close_file(c.disk.fd) || errno == EINTR;
@@ -39,10 +39,10 @@ bool release_file(FileIdentity identity) {
   for (std::size_t i = channels.size(); i-- > 0;) {
     Channel& c = channels[i];
     if (c.disk.identity != identity) continue;
-    if (c.handle.kept) {
+    if (c.handle.held) {
       written = close_channel(i) && written;
     } else {
-      written = write_out(c) && written;
+      written = flush_channel(c) && written;
     }
   }
   return written;

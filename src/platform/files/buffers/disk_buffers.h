@@ -25,11 +25,11 @@
 // This is the public header of the disk buffers, which brings in the headers of their
 // parts. A channel is one object made of parts that own their fields (disk_channels): the
 // file as the disk holds it (disk_file), the gathered block with the rule for when a write
-// may wait (gathered_block), the block reservation (block_reservations), the kept copy of
-// the file's bytes (kept_copy) and write-behind (write_behind). The channel's calls are
+// may wait (gathered_block), the block reservation (block_reservations), the cached copy of
+// the file's bytes (cached_copy) and write-behind (write_behind). The channel's calls are
 // made of them: a handle made a channel (channel_open), handles kept across closes
-// (kept_handles), the write paths (gathered_writes), their going out and the failure order
-// across files (write_out), reads (channel_reads), the search of a file's tail
+// (held_handles), the write paths (gathered_writes), their going out and the failure order
+// across files (channel_flush), reads (channel_reads), the search of a file's tail
 // (tail_search), and channels written out, given back and closed (channel_release).
 #pragma once
 
@@ -38,5 +38,5 @@
 #include "platform/files/buffers/channel_release.h"
 #include "platform/files/buffers/disk_channels.h"
 #include "platform/files/buffers/gathered_writes.h"
-#include "platform/files/buffers/kept_handles.h"
+#include "platform/files/buffers/held_handles.h"
 #include "platform/files/buffers/tail_search.h"

@@ -5,9 +5,9 @@
 //
 // The parts, each with its rule in its own header: the file as the disk holds it
 // (disk_file), the gathered block and the rule for when a write may wait (gathered_block),
-// the block reservation (block_reservations), the kept copy of the file's bytes
-// (kept_copy) and write-behind (write_behind). The channel itself holds where the next
-// transfer goes and how a close keeps it (kept_handles); it passes its offset to the part
+// the block reservation (block_reservations), the cached copy of the file's bytes
+// (cached_copy) and write-behind (write_behind). The channel itself holds where the next
+// transfer goes and how a close keeps it (held_handles); it passes its offset to the part
 // that needs it.
 #pragma once
 
@@ -18,19 +18,19 @@
 #include <vector>
 
 #include "platform/files/buffers/block_reservations.h"
+#include "platform/files/buffers/cached_copy.h"
 #include "platform/files/buffers/disk_file.h"
 #include "platform/files/buffers/gathered_block.h"
-#include "platform/files/buffers/kept_copy.h"
 #include "platform/files/buffers/write_behind.h"
 
 namespace vornex {
 
-// How a channel is kept across closes (platform/files/buffers/kept_handles.h).
+// How a channel is kept across closes (platform/files/buffers/held_handles.h).
 struct HandleKeeping {
   std::string name;  // as the program opened it, with `access`: what a reopen finds it by
   int access = 0;
   bool keep = false;  // a close keeps the channel
-  bool kept = false;  // closed by the program, still open here
+  bool held = false;  // closed by the program, still open here
   uint64_t last_use = 0;
 };
 
@@ -40,7 +40,7 @@ struct Channel {
   int64_t offset = 0;  // where the next transfer goes
   GatheredBlock gathered;
   BlockReservation reservation;
-  KeptCopy copy;
+  CachedCopy copy;
   WriteBehind behind;
 
   // The file's size with the gathered writes.
@@ -66,7 +66,7 @@ struct DiskBuffers {
   // The sequence of the latest gathered write of the process
   // (platform/files/buffers/gathered_block.h); it starts past 0, which no write has.
   uint64_t write_clock = 1;
-  // Kept handles' closes, in order (platform/files/buffers/kept_handles.h).
+  // Held handles' closes, in order (platform/files/buffers/held_handles.h).
   uint64_t use_clock = 0;
   ReservationRule reservations;
 };

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "platform/files/buffers/channel_flush.h"
 #include "platform/files/buffers/channel_release.h"
-#include "platform/files/buffers/write_out.h"
 
 namespace vornex {
 
@@ -42,7 +42,7 @@ uint8_t* joined_space(Channel& c, std::size_t size) {
 
 std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  if (!c.gathered.takes(c.offset) && !write_out(c)) return 0;
+  if (!c.gathered.takes(c.offset) && !flush_channel(c)) return 0;
   // A write past the file's blocks first reserves the next ones; when that cannot be done,
   // the write goes out at once, with no blocks reserved anywhere. A file that goes to the
   // disk a block at a time (the papers) reserves nothing: its writes go out at every block
@@ -58,7 +58,7 @@ std::size_t buffered_write(Channel& c, const uint8_t* data, std::size_t size) {
   // matter; a write that may goes out now.
   if (!waits) {
     std::size_t done = 0;
-    if (!write_out(c, &done)) return done > start ? done - start : 0;
+    if (!flush_channel(c, &done)) return done > start ? done - start : 0;
   }
   return size;
 }

@@ -6,7 +6,7 @@
 // loses at most its last block.
 //
 // The fast paths take a write that only adds its bytes: the rule lets it wait, it
-// continues what the channel gathered (or starts it), and it leaves the kept copy apart or
+// continues what the channel gathered (or starts it), and it leaves the cached copy apart or
 // continues it. Every other write takes buffered_write.
 #pragma once
 

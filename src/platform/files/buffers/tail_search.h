@@ -1,6 +1,6 @@
 // The search of a file's tail for a byte (the output's end-of-text mark at every open).
 // Invariant: it finds what one read of the span from the disk would, after every write
-// gathered before it: in the copy the channel keeps (platform/files/buffers/kept_copy.h), which
+// gathered before it: in the copy the channel keeps (platform/files/buffers/cached_copy.h), which
 // holds a written file's last bytes, or, for a file open twice at once, on the disk.
 #pragma once
 

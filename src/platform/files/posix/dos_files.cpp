@@ -18,9 +18,9 @@
 namespace vornex {
 
 int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, DosNameMatch match) {
-  // A kept handle's name was opened before, so it holds no NUL: its reopen needs no test.
-  if (access != DosAccess::read_only && buffering == DosBuffering::kept) {
-    const int kept = reopen_kept(name, static_cast<int>(access));
+  // A held handle's name was opened before, so it holds no NUL: its reopen needs no test.
+  if (access != DosAccess::read_only && buffering == DosBuffering::held_over) {
+    const int kept = reopen_held(name, static_cast<int>(access));
     if (kept >= 0) return kept;
   }
   if (holds_nul(name)) return dos_fail(dos_file_not_found);
@@ -54,16 +54,8 @@ int dos_open_arrived(std::string_view name, DosAccess access, DosBuffering buffe
   return take_handle(fd, name, access, buffering);
 }
 
-int dos_reopen_kept(std::string_view name, DosAccess access) {
-  return access == DosAccess::read_only ? -1 : reopen_kept(name, static_cast<int>(access));
-}
-
-int dos_create(std::string_view name, DosBuffering buffering) {
-  if (holds_nul(name)) return dos_fail(dos_file_not_found);
-  const int fd = open_retrying(std::string(name).c_str(),
-                               O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, OnBreak::retried);
-  if (fd < 0) return fail_on_name(errno, name);
-  return take_handle(fd, name, DosAccess::read_write, buffering);
+int dos_reopen_held(std::string_view name, DosAccess access) {
+  return access == DosAccess::read_only ? -1 : reopen_held(name, static_cast<int>(access));
 }
 
 int dos_create_new(std::string_view name, DosBuffering buffering) {

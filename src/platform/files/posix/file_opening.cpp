@@ -86,7 +86,7 @@ int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering bu
     return fd;
   }
   const int handle =
-      buffer_handle(fd, name, static_cast<int>(access), buffering == DosBuffering::kept);
+      buffer_handle(fd, name, static_cast<int>(access), buffering == DosBuffering::held_over);
   if (handle < 0) {
     const int error = errno;
     ::close(fd);

@@ -108,7 +108,7 @@ int dos_open_own(std::string_view name, DosBuffering buffering) {
   FileIdentity identity;
   if (!own_file_identity(name, identity)) return dos_fail(dos_file_not_found);
   const std::string exact(name);
-  const int kept = reopen_kept(name, static_cast<int>(DosAccess::read_write));
+  const int kept = reopen_held(name, static_cast<int>(DosAccess::read_write));
   if (kept >= 0) {
     if (still_own(exact, identity)) return kept;
     const int code = dos_last_error();

@@ -13,7 +13,7 @@ namespace vornex {
 
 // The handle of a channel kept for `name` opened with `access` (the name as the program
 // gave it, the access as the caller numbers it), now open again; -1 if there is none.
-int reopen_kept(std::string_view name, int access);
+int reopen_held(std::string_view name, int access);
 
 // A close of a buffered handle: a channel that keeps is kept with its gathered writes;
 // any other is written out and closed. False with errno set when its writes fell short, or

@@ -1,4 +1,4 @@
-#include "platform/files/buffers/kept_copy.h"
+#include "platform/files/buffers/cached_copy.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,18 +20,18 @@ constexpr std::size_t tail_kept = 4096;
 
 }  // namespace
 
-void KeptCopy::span_to_fetch(int64_t size, int64_t offset, int64_t wanted, int64_t& from,
-                             int64_t& to) {
+void CachedCopy::span_to_fetch(int64_t size, int64_t offset, int64_t wanted, int64_t& from,
+                               int64_t& to) {
   const bool whole = keeps_whole(size);
   from = whole ? 0 : offset;
   to = whole ? size : std::min(size, offset + std::max(wanted, search_window));
 }
 
-bool KeptCopy::keeps_whole(int64_t size) {
+bool CachedCopy::keeps_whole(int64_t size) {
   return size <= read_whole_up_to;
 }
 
-void KeptCopy::trim() {
+void CachedCopy::trim() {
   if (bytes_.size() <= 2 * tail_kept) return;
   const std::size_t drop = bytes_.size() - tail_kept;
   bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(drop));
@@ -40,7 +40,7 @@ void KeptCopy::trim() {
 
 // A write apart from the known bytes leaves them true as they are; one that overlaps or
 // continues them joins them.
-void KeptCopy::note_write(int64_t offset, const uint8_t* data, std::size_t size) {
+void CachedCopy::note_write(int64_t offset, const uint8_t* data, std::size_t size) {
   const int64_t end = offset + static_cast<int64_t>(size);
   if (bytes_.empty() || offset > this->end() || end < start_) return;
   if (offset == this->end()) {
@@ -59,7 +59,7 @@ void KeptCopy::note_write(int64_t offset, const uint8_t* data, std::size_t size)
   trim();
 }
 
-bool KeptCopy::fetch(int fd, int64_t from, int64_t to) {
+bool CachedCopy::fetch(int fd, int64_t from, int64_t to) {
   bytes_.resize(static_cast<std::size_t>(to - from));
   start_ = from;
   std::size_t got = 0;

@@ -14,7 +14,7 @@
 
 namespace vornex {
 
-class KeptCopy {
+class CachedCopy {
  public:
   bool empty() const { return bytes_.empty(); }
   int64_t start() const { return start_; }

@@ -1,5 +1,5 @@
 // The copy a channel keeps of its file's bytes, on real files.
-#include "platform/files/buffers/kept_copy.h"
+#include "platform/files/buffers/cached_copy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 namespace vornex {
 namespace {
 
-// Reads after writes through a kept handle, answered from the copy the channel keeps of
+// Reads after writes through a held handle, answered from the copy the channel keeps of
 // its file, give what the file holds once written out: for a small file read whole, for
 // writes that continue, overlap or lie apart from what was read, and past a hole.
-TEST_F(DiskBuffersTest, ReadsFromTheKeptCopyAreTheFilesBytes) {
+TEST_F(DiskBuffersTest, ReadsFromTheCachedCopyAreTheFilesBytes) {
   struct Step {
     int64_t offset;
     std::string text;
@@ -36,7 +36,7 @@ TEST_F(DiskBuffersTest, ReadsFromTheKeptCopyAreTheFilesBytes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     write_file_bytes(path("work"), c.before);
-    const int handle = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
+    const int handle = dos_open(path("work"), DosAccess::read_write, DosBuffering::held_over);
     ASSERT_GE(handle, 0);
     std::vector<uint8_t> all(20000);
     ASSERT_EQ(dos_seek(handle, 0), 0);
@@ -51,9 +51,9 @@ TEST_F(DiskBuffersTest, ReadsFromTheKeptCopyAreTheFilesBytes) {
       expected.replace(static_cast<std::size_t>(w.offset), text.size(), text);
     }
     ASSERT_TRUE(dos_close(handle));
-    const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::kept);
+    const int again = dos_open(path("work"), DosAccess::read_write, DosBuffering::held_over);
     ASSERT_EQ(again, handle);
-    // Every span of the file, read through the kept handle.
+    // Every span of the file, read through the held handle.
     for (std::size_t from : {std::size_t{0}, std::size_t{1}, expected.size() / 2,
                              expected.size() > 3 ? expected.size() - 3 : 0}) {
       std::vector<uint8_t> back(expected.size() - from + 4);

@@ -1,4 +1,4 @@
-#include "platform/files/buffers/write_out.h"
+#include "platform/files/buffers/channel_flush.h"
 
 #include <cerrno>
 
@@ -7,7 +7,7 @@
 
 namespace vornex {
 
-bool write_out(Channel& c, std::size_t* done) {
+bool flush_channel(Channel& c, std::size_t* done) {
   GatheredBlock& gathered = c.gathered;
   std::size_t written = 0;
   int error = 0;

@@ -1,4 +1,4 @@
-#include "platform/files/buffers/kept_handles.h"
+#include "platform/files/buffers/held_handles.h"
 
 #include <cerrno>
 
@@ -8,7 +8,7 @@ namespace vornex {
 
 namespace {
 
-// Kept handles beyond this many are written out and closed, the least recently used first.
+// Held handles beyond this many are written out and closed, the least recently used first.
 constexpr std::size_t most_kept = 16;
 
 // False with errno set when a channel closed here lost writes.
@@ -18,12 +18,12 @@ bool limit_kept() {
   bool written = true;
   int error = 0;
   std::size_t kept = 0;
-  for (const Channel& c : channels) kept += c.handle.kept ? 1 : 0;
+  for (const Channel& c : channels) kept += c.handle.held ? 1 : 0;
   while (kept-- > most_kept) {
     std::size_t oldest = channels.size();
     for (std::size_t i = 0; i < channels.size(); ++i) {
       const HandleKeeping& h = channels[i].handle;
-      if (h.kept && (oldest == channels.size() || h.last_use < channels[oldest].handle.last_use)) {
+      if (h.held && (oldest == channels.size() || h.last_use < channels[oldest].handle.last_use)) {
         oldest = i;
       }
     }
@@ -38,11 +38,11 @@ bool limit_kept() {
 
 }  // namespace
 
-int reopen_kept(std::string_view name, int access) {
+int reopen_held(std::string_view name, int access) {
   for (Channel& c : disk_buffers().channels) {
     // Every open of a work file or the output asks.
-    if (c.handle.kept && c.handle.access == access && c.handle.name == name) {
-      c.handle.kept = false;
+    if (c.handle.held && c.handle.access == access && c.handle.name == name) {
+      c.handle.held = false;
       c.offset = 0;
       return c.disk.fd;
     }
@@ -52,7 +52,7 @@ int reopen_kept(std::string_view name, int access) {
 
 bool close_buffered(Channel& c) {
   if (!c.handle.keep) return close_channel(index_of(c));
-  c.handle.kept = true;
+  c.handle.held = true;
   c.handle.last_use = ++disk_buffers().use_clock;
   return limit_kept();
 }

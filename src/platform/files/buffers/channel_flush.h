@@ -16,6 +16,6 @@ namespace vornex {
 // Writes the gathered bytes of `channel` in one go. On a short write, the writes from the
 // one that failed on are dropped here and in every other channel, and errno is set. `done`
 // tells how many of the gathered bytes the disk took.
-bool write_out(Channel& channel, std::size_t* done = nullptr);
+bool flush_channel(Channel& channel, std::size_t* done = nullptr);
 
 }  // namespace vornex

@@ -1,0 +1,24 @@
+// The DOS call that makes a file empty, which only tests need (function 3Ch): creates an
+// empty file under the name as given, or empties an existing one, and opens it read/write
+// through the program's own file calls, so that its writes go through the disk buffers as
+// the program's do. -1 with the DOS code of the failure, as the file calls fail.
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "platform/files/dos_files.h"
+
+namespace vornex {
+
+inline int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close) {
+  const int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd >= 0) ::close(fd);
+  return dos_open(name, DosAccess::read_write, buffering, DosNameMatch::exact);
+}
+
+}  // namespace vornex
