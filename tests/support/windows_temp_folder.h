@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vornex {
 
@@ -51,6 +53,17 @@ class WindowsTempFolder {
 inline std::string bytes_on_disk(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names of the entries of the folder `path`, sorted.
+inline std::vector<std::string> file_names_in_folder(const std::filesystem::path& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    const std::u8string own = entry.path().filename().u8string();
+    names.emplace_back(own.begin(), own.end());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Writes `bytes` as the whole of the file `path`, in binary.
