@@ -78,7 +78,7 @@ int create_own_once(const std::string& name) {
   if (!wide) return no_such_name();
   // Never through a link (CREATE_NEW finds the link itself there), and never a file that
   // is there already, whatever made it.
-  const HANDLE handle = create_file(*wide, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW,
+  const HANDLE handle = create_file(*wide, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                                     FILE_FLAG_OPEN_REPARSE_POINT, true);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();

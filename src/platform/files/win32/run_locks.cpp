@@ -187,21 +187,19 @@ bool lock_current_folder() {
   std::swprintf(name, sizeof name / sizeof name[0], L"Global\\vornex-folder-%08llx-%016llx",
                 static_cast<unsigned long long>(here.volume),
                 static_cast<unsigned long long>(here.index));
-  const HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-  if (mutex == nullptr) {
-    // Another user's run holds it, under an access that lets no one else open it.
-    if (GetLastError() == ERROR_ACCESS_DENIED) {
-      errno = EWOULDBLOCK;
-      return false;
-    }
-    {
-      fail_with_errno();
-      return false;
-    }
-  }
-  if (!take_lock([&] { return try_mutex(mutex); }, "another run is working in this folder")) {
+  HANDLE mutex = nullptr;
+  const auto try_folder = [&] {
+    if (mutex == nullptr) mutex = CreateMutexW(nullptr, FALSE, name);
+    if (mutex != nullptr) return try_mutex(mutex);
+    // Another user's run holds it, under an access that lets no one else open it; once
+    // that run ends, the mutex is gone and made anew.
+    if (GetLastError() == ERROR_ACCESS_DENIED) return Lock::held_elsewhere;
+    errno = errno_of_win32(GetLastError());
+    return Lock::failed;
+  };
+  if (!take_lock(try_folder, "another run is working in this folder")) {
     const int error = errno;
-    CloseHandle(mutex);
+    if (mutex != nullptr) CloseHandle(mutex);
     errno = error;
     return false;
   }
