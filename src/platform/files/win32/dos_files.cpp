@@ -23,10 +23,10 @@ int fail_on_last_error(std::string_view name) {
   return fail_on_name(errno_of_win32(GetLastError()), name);
 }
 
-// Windows' form of `name` for a call that may create the file: none (with the failure
-// recorded) for a name no Windows file can have, or one of Windows' own device names,
-// which is never written as a file.
-std::optional<std::wstring> name_to_create(std::string_view name) {
+// Windows' form of `name` for a call that may create or delete the file: none (with the
+// failure recorded) for a name no Windows file can have, or one of Windows' own device
+// names, which is never written or deleted as a file.
+std::optional<std::wstring> windows_form(std::string_view name) {
   if (holds_nul(name)) {
     dos_fail(dos_file_not_found);
     return std::nullopt;
@@ -69,7 +69,7 @@ int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, Do
 }
 
 int dos_open_arrived(std::string_view name, DosAccess access, DosBuffering buffering) {
-  const auto wide = name_to_create(name);
+  const auto wide = windows_form(name);
   if (!wide) return -1;
   const HANDLE handle = create_file(*wide, desired_access(access), OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT, false);
@@ -91,7 +91,7 @@ int dos_reopen_kept(std::string_view name, DosAccess access) {
 }
 
 int dos_create(std::string_view name, DosBuffering buffering) {
-  const auto wide = name_to_create(name);
+  const auto wide = windows_form(name);
   if (!wide) return -1;
   // Emptied in place rather than made again, so that the file keeps its attributes.
   const HANDLE handle = create_file(*wide, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, 0, false);
@@ -107,7 +107,7 @@ int dos_create(std::string_view name, DosBuffering buffering) {
 }
 
 int dos_create_new(std::string_view name, DosBuffering buffering) {
-  const auto wide = name_to_create(name);
+  const auto wide = windows_form(name);
   if (!wide) return -1;
   const HANDLE handle = create_file(*wide, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, 0, true);
   if (handle == INVALID_HANDLE_VALUE) {
@@ -336,7 +336,7 @@ bool dos_is_standard_output_file(int handle) {
 
 bool dos_delete(std::string_view name, DosNameMatch match) {
   static_cast<void>(match);  // the file system's own case rule finds the file
-  const auto wide = name_to_create(name);
+  const auto wide = windows_form(name);
   if (!wide) return false;
   // The name itself: a link goes, never what it points to.
   const HANDLE handle = open_to_delete(*wide, 0);
