@@ -59,6 +59,25 @@ bool is_work_file_name(std::string_view own) {
   return own == work_data_file_name || own == work_index_file_name;
 }
 
+// A name as a path, and a path as the program's text: the same bytes on POSIX; UTF-8 both
+// ways on Windows, whose paths are wide.
+std::filesystem::path path_of(std::string_view name) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+  return std::filesystem::path(std::string(name));
+#endif
+}
+
+std::string text_of(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.native();
+#endif
+}
+
 }  // namespace
 
 namespace {
@@ -95,9 +114,8 @@ void refuse_work_file_name(std::string_view name) {
   // A name that finds its file by letter case, or a link, may still end at one.
   std::error_code error;
   if (!holds_nul(name)) {
-    const std::filesystem::path target =
-        std::filesystem::weakly_canonical(std::string(name), error);
-    if (!error && is_work_file_name(target.filename().native())) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path_of(name), error);
+    if (!error && is_work_file_name(text_of(target.filename()))) {
       raise_file_error(error_permission_denied, name);
     }
   }

@@ -62,7 +62,8 @@ void find_append_end(OpenFile& file, Fail fail) {
 
 void open_append(int16_t file_number, std::string_view name) {
   OpenFile file = start_open(file_number, name, 1, FileMode::append);
-  if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
+  if (!device_name_of(name).empty() || names_system_device(name))
+    raise_file_error(error_bad_file_mode, name);
 
   // The output file is this run's alone while it writes papers, so it holds its handle
   // and its gathered writes over from one open to the next, and its tail is searched in the

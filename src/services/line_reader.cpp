@@ -153,7 +153,7 @@ void open_text_input(int16_t file_number, std::string_view name, int16_t buffer_
     return;
   }
   if (device.starts_with("COM")) raise_file_error(error_serial_port_not_supported, name);
-  if (!device.empty()) raise_file_error(error_bad_file_mode, name);
+  if (!device.empty() || names_system_device(name)) raise_file_error(error_bad_file_mode, name);
 
   // Read ahead in large blocks: the lines come out the same for any block size.
   file.buffer.resize(

@@ -45,7 +45,8 @@ void read_record_at(OpenFile& file, int64_t record, std::span<uint8_t> destinati
 
 void open_records(int16_t file_number, std::string_view name, int16_t record_length) {
   OpenFile file = start_open(file_number, name, record_length, FileMode::records);
-  if (!device_name_of(name).empty()) raise_file_error(error_bad_file_mode, name);
+  if (!device_name_of(name).empty() || names_system_device(name))
+    raise_file_error(error_bad_file_mode, name);
 
   // Records files are the program's own work files: their handles and gathered writes
   // are held over from one open to the next. Each is created by this run as a new file, under

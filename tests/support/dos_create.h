@@ -4,10 +4,7 @@
 // the program's do. -1 with the DOS code of the failure, as the file calls fail.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -16,8 +13,7 @@
 namespace vornex {
 
 inline int dos_create(std::string_view name, DosBuffering buffering = DosBuffering::until_close) {
-  const int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd >= 0) ::close(fd);
+  { std::ofstream(std::string(name), std::ios::binary | std::ios::trunc); }
   return dos_open(name, DosAccess::read_write, buffering, DosNameMatch::exact);
 }
 

@@ -3,6 +3,7 @@
 // program in the codes it was written for.
 #pragma once
 
+#include <cerrno>
 #include <string_view>
 
 namespace vornex {
@@ -23,6 +24,18 @@ inline constexpr int dos_file_exists = 80;
 // "insufficient disk space"). A write refused outright or in part reports a short count
 // instead.
 inline constexpr int dos_disk_full = 39;
+
+#ifdef _WIN32
+// Windows' C run-time has no errno value for most of what the Win32 calls report: an
+// errno value from this one up carries the DOS code itself (the base plus the code), for
+// the calls that report errno.
+inline constexpr int errno_of_dos_base = 0x4000;
+// The errno value of a write stopped because another program changed its file.
+inline constexpr int errno_changed_elsewhere = errno_of_dos_base + dos_access_denied;
+#else
+// The errno value of a write stopped because another program changed its file.
+inline constexpr int errno_changed_elsewhere = ESTALE;
+#endif
 
 // The extended error code of the last failed call; 0 before any.
 int dos_last_error();

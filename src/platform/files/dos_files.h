@@ -2,7 +2,8 @@
 // platform/files/posix/dos_files.cpp): open, create, close, read, write, move the file
 // pointer, device information and delete. The calls on the run's own files are in
 // platform/files/own_files.h, the hook before a call that may block in
-// platform/files/blocking_calls.h.
+// platform/files/blocking_calls.h, the system's own device names in
+// platform/files/system_devices.h.
 //
 // Every call returns -1 (or false) on failure and leaves the DOS extended error code of
 // the failure for dos_last_error() (platform/files/dos_errors.h), as DOS did. A name finds its
@@ -26,6 +27,7 @@
 #include "platform/files/file_identity.h"
 #include "platform/files/name_lookup.h"
 #include "platform/files/own_files.h"
+#include "platform/files/system_devices.h"
 
 namespace vornex {
 

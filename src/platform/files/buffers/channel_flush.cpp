@@ -11,7 +11,8 @@ bool flush_channel(Channel& c, std::size_t* done) {
   GatheredBlock& gathered = c.gathered;
   std::size_t written = 0;
   int error = 0;
-  if (!gathered.empty() && c.behind.changed_elsewhere(c.disk, c.handle.name)) error = ESTALE;
+  if (!gathered.empty() && c.behind.changed_elsewhere(c.disk, c.handle.name))
+    error = errno_changed_elsewhere;
   while (error == 0 && written < gathered.size()) {
     const int64_t n = write_at(c.disk.fd, gathered.data() + written, gathered.size() - written,
                                gathered.start() + static_cast<int64_t>(written));

@@ -3,8 +3,8 @@
 // every file. When a gathered block comes up short (an I/O error, a full disk), everything
 // written after the failed byte, in this file or any other, is dropped, as if the program
 // had stopped there; the files' kept copies then forget what they held. A write-behind
-// file that another program changed stops the run before its block goes out, with ESTALE
-// (platform/files/buffers/write_behind.h).
+// file that another program changed stops the run before its block goes out, with
+// errno_changed_elsewhere (ESTALE on POSIX) (platform/files/buffers/write_behind.h).
 #pragma once
 
 #include <cstddef>
