@@ -1,18 +1,14 @@
 #include "platform/files/run_locks.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/files/display_hooks.h"
 #include "platform/files/durability.h"
+#include "platform/files/lock_calls.h"
 #include "platform/process/signal_flags.h"
 
 namespace vornex {
@@ -27,9 +23,6 @@ struct HeldLock {
   std::string created_as;
 };
 
-int folder_fd = -1;
-dev_t folder_device = 0;
-ino_t folder_inode = 0;
 std::vector<HeldLock> held_files;
 
 // Own files of the run: the work files it created, by their names.
@@ -40,54 +33,11 @@ struct OwnFile {
 };
 std::vector<OwnFile> own_files;
 
-// A file system without flock (some network and FUSE mounts), or a descriptor that cannot
-// carry an fcntl write lock (a folder, a file open for reading).
-bool locks_unsupported(int err) {
-  return err == ENOLCK || err == EOPNOTSUPP || err == ENOTSUP || err == EINVAL || err == ENOSYS ||
-         err == EBADF;
-}
-
 bool waiting_allowed = false;
 bool wait_said = false;
 bool waited = false;    // the last lock taken was waited for
 bool unlocked = false;  // the last lock "taken" could not be had of any kind
 bool unlocked_output_said = false;
-
-// How often a waiting run tries the lock again; between tries a break request is seen.
-constexpr long retry_interval_ns = 20'000'000;
-
-enum class Lock { taken, held_elsewhere, unsupported, failed };
-
-// An fcntl write lock on the whole file, owned by the open file (not the process), so
-// that closing another descriptor of the same file keeps it.
-Lock take_fcntl_lock(int fd) {
-#ifdef F_OFD_SETLK
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  int result;
-  do {
-    result = ::fcntl(fd, F_OFD_SETLK, &whole);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return Lock::taken;
-  if (errno == EAGAIN || errno == EACCES) return Lock::held_elsewhere;
-  return locks_unsupported(errno) ? Lock::unsupported : Lock::failed;
-#else
-  (void)fd;
-  return Lock::unsupported;
-#endif
-}
-
-Lock try_lock(int fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return Lock::taken;
-  if (errno == EWOULDBLOCK) return Lock::held_elsewhere;
-  if (!locks_unsupported(errno)) return Lock::failed;
-  return take_fcntl_lock(fd);
-}
 
 // Whether `result` lets the run go on; errno tells why not.
 bool lock_usable(Lock result) {
@@ -105,12 +55,13 @@ void say_waiting(std::string_view what) {
   say_on_standard_error(line);
 }
 
-// Takes the lock on `fd`; one another process holds is waited for when waits are allowed.
-// The wait tries again every 20 ms rather than blocking in flock, so that a break request,
-// whenever it comes, ends it within one interval.
-bool take_lock(int fd, std::string_view holder) {
+// Takes the lock `try_lock` tries; one another process holds is waited for when waits are
+// allowed. The wait tries again every 20 ms rather than blocking in the system, so that a
+// break request, whenever it comes, ends it within one interval.
+template <typename TryLock>
+bool take_lock(TryLock try_lock, std::string_view holder) {
   waited = false;
-  const Lock first = try_lock(fd);
+  const Lock first = try_lock();
   unlocked = first == Lock::unsupported;
   if (lock_usable(first)) return true;
   if (first != Lock::held_elsewhere || !waiting_allowed) return false;
@@ -120,9 +71,8 @@ bool take_lock(int fd, std::string_view holder) {
       errno = EINTR;
       return false;
     }
-    const timespec pause{0, retry_interval_ns};
-    ::nanosleep(&pause, nullptr);
-    const Lock next = try_lock(fd);
+    pause_one_retry_interval();
+    const Lock next = try_lock();
     if (lock_usable(next)) {
       waited = true;
       unlocked = next == Lock::unsupported;
@@ -132,8 +82,11 @@ bool take_lock(int fd, std::string_view holder) {
   }
 }
 
-bool close_checked(int fd) {
-  return ::close(fd) == 0 || errno == EINTR;
+// Closes `fd` on a path that has failed already, keeping the failure's errno.
+void close_keeping_errno(int fd) {
+  const int error = errno;
+  close_lock_descriptor(fd);
+  errno = error;
 }
 
 }  // namespace
@@ -147,23 +100,22 @@ bool last_lock_waited() {
 }
 
 bool lock_current_folder() {
-  struct stat here {};
-  if (::stat(".", &here) != 0) return false;
-  if (folder_fd >= 0 && folder_device == here.st_dev && folder_inode == here.st_ino) return true;
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  // A folder that may be written but not listed cannot be opened to lock: it is used
-  // unlocked, as it was before there were locks.
-  if (fd < 0) return errno == EACCES;
-  if (!take_lock(fd, "another run is working in this folder")) {
+  switch (open_current_folder()) {
+    case FolderLock::held:
+    case FolderLock::unlocked:
+      return true;
+    case FolderLock::failed:
+      return false;
+    case FolderLock::opened:
+      break;
+  }
+  if (!take_lock(try_folder_lock, "another run is working in this folder")) {
     const int error = errno;
-    ::close(fd);
+    drop_folder_try();
     errno = error;
     return false;
   }
-  if (folder_fd >= 0) ::close(folder_fd);  // a run that moved on to another folder
-  folder_fd = fd;
-  folder_device = here.st_dev;
-  folder_inode = here.st_ino;
+  keep_folder_lock();
   return true;
 }
 
@@ -173,12 +125,10 @@ bool lock_for_appending(int fd, FileIdentity identity, std::string_view created_
   }
   // The lock is held through a duplicate that stays open, so it does not depend on how
   // long the file's own handle is kept.
-  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  const int own = duplicate_for_lock(fd);
   if (own < 0) return false;
-  if (!take_lock(own, "another run is writing the output file")) {
-    const int error = errno;
-    ::close(own);
-    errno = error;
+  if (!take_lock([own] { return try_file_lock(own); }, "another run is writing the output file")) {
+    close_keeping_errno(own);
     return false;
   }
   // Nothing then keeps a second run from writing the same file at once: the user is told,
@@ -197,7 +147,7 @@ bool lock_for_appending(int fd, FileIdentity identity, std::string_view created_
   try {
     held_files.push_back(std::move(held));
   } catch (...) {
-    ::close(own);
+    close_lock_descriptor(own);
     throw;
   }
   return true;
@@ -207,26 +157,22 @@ bool hold_own_file(int fd, std::string_view name, FileIdentity identity) {
   OwnFile own;
   own.name = std::string(name);
   own.identity = identity;
-  own.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  own.fd = duplicate_for_lock(fd);
   if (own.fd < 0) return false;
-  const Lock result = try_lock(own.fd);
+  const Lock result = try_file_lock(own.fd);
   if (result != Lock::taken) {
-    const int error = errno;
-    ::close(own.fd);
+    close_keeping_errno(own.fd);
     own.fd = -1;
-    errno = error;
     if (!lock_usable(result)) return false;
   }
   if (!forget_own_file(name)) {
-    const int error = errno;
-    if (own.fd >= 0) ::close(own.fd);
-    errno = error;
+    if (own.fd >= 0) close_keeping_errno(own.fd);
     return false;
   }
   try {
     own_files.push_back(std::move(own));
   } catch (...) {
-    if (own.fd >= 0) ::close(own.fd);
+    if (own.fd >= 0) close_lock_descriptor(own.fd);
     throw;
   }
   return true;
@@ -249,30 +195,10 @@ bool forget_own_file(std::string_view name) {
       own_files.erase(own);
       // The descriptor shares the open file that the run wrote through: its close is
       // checked as every close of a file open for writing is.
-      return fd < 0 || close_checked(fd);
+      return fd < 0 || close_lock_descriptor(fd);
     }
   }
   return true;
-}
-
-bool locked_elsewhere(int fd) {
-  int result;
-  do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) {
-    ::flock(fd, LOCK_UN);
-    return false;
-  }
-  if (errno == EWOULDBLOCK) return true;
-#ifdef F_OFD_GETLK
-  // Without flock, as the file's own run locks it: would a write lock be refused?
-  struct flock whole {};
-  whole.l_type = F_WRLCK;
-  whole.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_GETLK, &whole) == 0) return whole.l_type != F_UNLCK;
-#endif
-  return false;
 }
 
 bool wait_until_unlocked(int fd) {
@@ -286,27 +212,9 @@ bool wait_until_unlocked(int fd) {
       errno = EINTR;
       return false;
     }
-    const timespec pause{0, retry_interval_ns};
-    ::nanosleep(&pause, nullptr);
+    pause_one_retry_interval();
   }
   return true;
-}
-
-bool lock_left_over(int fd) {
-  switch (try_lock(fd)) {
-    case Lock::taken:
-      return true;
-    case Lock::held_elsewhere:
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::unsupported:
-      if (!locked_elsewhere(fd)) return true;
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::failed:
-      break;
-  }
-  return false;
 }
 
 bool pause_for_another_run() {
@@ -319,8 +227,7 @@ bool pause_for_another_run() {
     errno = EINTR;
     return false;
   }
-  const timespec pause{0, retry_interval_ns};
-  ::nanosleep(&pause, nullptr);
+  pause_one_retry_interval();
   if (break_requested) {
     errno = EINTR;
     return false;
@@ -351,21 +258,20 @@ bool release_run_locks() {
   bool closed = true;
   int error = 0;
   for (const HeldLock& held : held_files) {
-    if (!close_checked(held.fd) && closed) {
+    if (!close_lock_descriptor(held.fd) && closed) {
       closed = false;
       error = errno;
     }
   }
   held_files.clear();
   for (const OwnFile& own : own_files) {
-    if (own.fd >= 0 && !close_checked(own.fd) && closed) {
+    if (own.fd >= 0 && !close_lock_descriptor(own.fd) && closed) {
       closed = false;
       error = errno;
     }
   }
   own_files.clear();
-  if (folder_fd >= 0) ::close(folder_fd);  // read-only: nothing to lose
-  folder_fd = -1;
+  release_folder_lock();
   if (!closed) errno = error;
   return closed;
 }
