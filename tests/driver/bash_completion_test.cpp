@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +30,8 @@ class BashCompletionTest : public ::testing::Test {
 
   // What bash offers for the words of a command line, the last one being completed; one
   // candidate a line.
-  std::string complete(const std::vector<std::string>& words) const {
+  std::string complete(const std::vector<std::string>& words,
+                       const std::string& program = VORNEX_BINARY) const {
     std::string script = "source \"$0\"; COMP_WORDS=(\"$1\"";
     for (std::size_t i = 0; i < words.size(); ++i)
       script += " \"${" + std::to_string(i + 2) + "}\"";
@@ -35,7 +39,7 @@ class BashCompletionTest : public ::testing::Test {
               "; _vornex \"$1\"; printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
     ProgramRun r;
     r.program = "/bin/bash";
-    r.arguments = {"--norc", "--noprofile", "-c", script, completion, VORNEX_BINARY};
+    r.arguments = {"--norc", "--noprofile", "-c", script, completion, program};
     r.arguments.insert(r.arguments.end(), words.begin(), words.end());
     r.directory = dir_;
     const ProgramResult result = run_program(r);
@@ -73,16 +77,27 @@ TEST_F(BashCompletionTest, CompletesOptionsAndFileNames) {
   }
 }
 
-// Every option the program's --help names is offered.
+// Every option the program's --help lists is offered, from its --help and, where the
+// program cannot be run (not on the PATH yet), from the completion's own list.
 TEST_F(BashCompletionTest, OffersEveryOptionOfHelp) {
-  const std::string offered = complete({"--"});
   ProgramRun r;
   r.arguments = {"--help"};
-  const std::string help = run_program(r).output;
-  for (const char* option : {"--bank", "--questions", "--papers", "--output", "--page-break",
-                             "--check", "--help", "--version"}) {
-    EXPECT_NE(help.find(option), std::string::npos) << option;
-    EXPECT_NE(offered.find(std::string(option) + "\n"), std::string::npos) << option;
+  std::istringstream help(run_program(r).output);
+  std::set<std::string> listed;
+  const std::regex option_row(R"(^  (-[A-Za-z], |    )(--[a-z-]+) .*)");
+  for (std::string line; std::getline(help, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, option_row)) continue;
+    if (m[1].str() != "    ") listed.insert(m[1].str().substr(0, 2));
+    listed.insert(m[2].str());
+  }
+  ASSERT_GE(listed.size(), 10u);
+  for (const std::string& program : {std::string(VORNEX_BINARY), std::string("/nonexistent")}) {
+    SCOPED_TRACE(program);
+    std::istringstream offered(complete({"-"}, program));
+    std::set<std::string> options;
+    for (std::string line; std::getline(offered, line);) options.insert(line);
+    EXPECT_EQ(options, listed);
   }
 }
 
