@@ -103,8 +103,11 @@ void open_append(int16_t file_number, std::string_view name) {
     // Another run wrote the file while this one waited for it (--wait): what the disk
     // buffers took of it at the open is stale, so it is opened afresh under the lock,
     // which stays with the lock's own handle.
-    dos_close(file.handle);
+    // Nothing was written through the old handle, but a close the system refuses is
+    // still reported, as every other close is.
+    const bool closed = dos_close(file.handle);
     file.handle = -1;
+    if (!closed) raise_dos_error(name);
     if (!dos_release_buffers()) raise_buffers_error();
     file.handle = dos_open(name, DosAccess::read_write, held_over);
     if (file.handle < 0) raise_dos_error(name);
