@@ -240,15 +240,19 @@ TEST_P(BankCheckTest, CountsTheQuestionsARunFinds) {
   EXPECT_EQ(r.errors, "vornex: --questions 32767: the bank has " + said + "\n");
 }
 
-// A UTF-8 byte-order mark before any bank of the table changes nothing the check says.
+// A UTF-8 byte-order mark before a bank changes nothing the check says: every bank of the
+// table, with one mark and without (a second mark would be text).
 TEST_P(BankCheckTest, AUtf8MarkBeforeTheBankChangesNothing) {
   const BankCase& c = GetParam();
-  // A second mark would be text.
-  if (c.bank.starts_with("\xEF\xBB\xBF")) GTEST_SKIP() << "the bank begins with a mark";
-  write_file_bytes(dir_ / "b.txt", "\xEF\xBB\xBF" + c.bank);
-  const ProgramResult r = run({"--check", "b.txt"});
-  EXPECT_EQ(r.exit_status, c.status);
-  EXPECT_EQ(r.output, c.output);
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string bare = c.bank.starts_with(mark) ? c.bank.substr(mark.size()) : c.bank;
+  for (const std::string& bank : {bare, mark + bare}) {
+    SCOPED_TRACE(bank.starts_with(mark) ? "with a mark" : "without a mark");
+    write_file_bytes(dir_ / "b.txt", bank);
+    const ProgramResult r = run({"--check", "b.txt"});
+    EXPECT_EQ(r.exit_status, c.status);
+    EXPECT_EQ(r.output, c.output);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, BankCheckTest, ::testing::ValuesIn(cases()),
