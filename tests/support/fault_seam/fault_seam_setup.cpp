@@ -90,8 +90,13 @@ using unix_name_fn = char*(CDECL*)(LPCWSTR);
 using dos_name_fn = WCHAR*(CDECL*)(LPCSTR);
 
 // Wine's own calls between its Windows names and the Linux ones; null on Windows itself.
-FARPROC wine_call(const char* name) {
-  return GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name);
+template <typename Call>
+Call wine_call(const char* name) {
+  // Through the type of a function of no arguments, which any function pointer may be cast
+  // to and back.
+  using any_call = void (*)();
+  return reinterpret_cast<Call>(
+      reinterpret_cast<any_call>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
 }
 
 bool open_for_writing(HANDLE handle) {
@@ -103,11 +108,11 @@ bool open_for_writing(HANDLE handle) {
 
 // The full name of `handle`'s file: its Linux name under Wine, else Windows' with "/" for
 // "\" and no "\\?\".
-bool name_of_handle(HANDLE handle, char (&path)[4096]) {
+bool full_name_of_handle(HANDLE handle, char (&path)[4096]) {
   wchar_t wide[4096];
   const DWORD length = GetFinalPathNameByHandleW(handle, wide, 4096, FILE_NAME_NORMALIZED);
   if (length == 0 || length >= 4096) return false;
-  if (const auto unix_name = reinterpret_cast<unix_name_fn>(wine_call("wine_get_unix_file_name"))) {
+  if (const auto unix_name = wine_call<unix_name_fn>("wine_get_unix_file_name")) {
     char* name = unix_name(wide);
     if (name == nullptr) return false;
     std::snprintf(path, sizeof path, "%s", name);
@@ -119,6 +124,19 @@ bool name_of_handle(HANDLE handle, char (&path)[4096]) {
   if (n <= 0) return false;
   for (char* c = path; *c != '\0'; ++c) {
     if (*c == '\\') *c = '/';
+  }
+  return true;
+}
+
+// The name as Linux tells that of an open file: " (deleted)" after it once the file has
+// been deleted.
+bool name_of_handle(HANDLE handle, char (&path)[4096]) {
+  if (!full_name_of_handle(handle, path)) return false;
+  FILE_STANDARD_INFO standard{};
+  if (GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) &&
+      (standard.DeletePending || standard.NumberOfLinks == 0)) {
+    const std::size_t size = std::strlen(path);
+    std::snprintf(path + size, sizeof path - size, " (deleted)");
   }
   return true;
 }
@@ -137,7 +155,7 @@ bool counted_file(FaultCall call, int fd, char (&path)[4096]) {
 
 void append_to_log(const char* line, std::size_t size) {
   HANDLE log = INVALID_HANDLE_VALUE;
-  const auto dos_name = reinterpret_cast<dos_name_fn>(wine_call("wine_get_dos_file_name"));
+  const auto dos_name = wine_call<dos_name_fn>("wine_get_dos_file_name");
   if (settings.log[0] == '/' && dos_name != nullptr) {
     // A Linux name, as the tests under Wine give it.
     WCHAR* name = dos_name(settings.log);
