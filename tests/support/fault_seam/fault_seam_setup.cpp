@@ -25,6 +25,12 @@
 //                       sync, the NTH call and every one after it fail)
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
+//
+// Where the shim sees more: the seam is in the file calls, so the writes of standard
+// output and standard error are never counted, even where they are ordinary files, nor
+// are the closes on the way out of a failed open; and the shim's other calls (read,
+// fallocate, new, flock, locks, clock) and actions (kill, extend, cut, replace, the
+// planted files) are the shim's alone.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
