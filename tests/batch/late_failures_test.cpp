@@ -1,7 +1,9 @@
 // Failures that come late or from below: a close, a write, a read or a sync that the system
-// refuses (injected at the system-call edge by the tests' LD_PRELOAD shim), the file size
-// limit, and a standard output that takes nothing. None of them may end with
-// "Program Ended" or status 0, and each is reported with its own error number.
+// refuses (injected at the system-call edge by the tests' LD_PRELOAD shim, and the write,
+// sync and close cases again by the fault build's seam in the file calls, which must give
+// the same runs), the file size limit, and a standard output that takes nothing. None of
+// them may end with "Program Ended" or status 0, and each is reported with its own error
+// number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/program_texts.h"
@@ -38,6 +41,21 @@ struct Fault {
   int error = EIO;   // 0: a write that writes nothing and returns 0
 };
 
+// How the fault reaches the run: the shim replaces the system's calls under the program
+// as built (LD_PRELOAD); the seam is the fault build's hook in the file calls, the only
+// way on Windows, for write, fsync and close.
+enum class Injector { shim, seam };
+
+const char* name_of(Injector injector) {
+  return injector == Injector::shim ? "Shim" : "Seam";
+}
+
+void PrintTo(Injector injector, std::ostream* os) {
+  *os << name_of(injector);
+}
+
+constexpr Injector both_injectors[] = {Injector::shim, Injector::seam};
+
 class LateFailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,7 +66,7 @@ class LateFailureTest : public ::testing::Test {
 
   std::filesystem::path at(const std::string& name) const { return dir_ / name; }
 
-  // A whole run with `fault` injected; the shim's log of the counted calls in `log`.
+  // A whole run with `fault` injected by `injector_`; the log of the counted calls in `log`.
   ProgramResult run_with(const Fault& fault, std::vector<std::string>* log = nullptr) {
     const std::filesystem::path log_path = dir_.parent_path() / (dir_.filename().string() + ".log");
     std::filesystem::remove(log_path);
@@ -56,17 +74,24 @@ class LateFailureTest : public ::testing::Test {
     r.directory = dir_;
     r.input = input_;
     r.arguments = arguments_;
-    r.environment = {
-        std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM,
-        // The sanitizer build wants its runtime first; the shim only passes calls on.
-        "ASAN_OPTIONS=verify_asan_link_order=0",
-        "VORNEX_FAULT_CALL=" + fault.call,
-        "VORNEX_FAULT_FILE=" + fault.file,
-        "VORNEX_FAULT_NTH=" + std::to_string(fault.nth),
-        "VORNEX_FAULT_ERRNO=" + std::to_string(fault.error),
-        "VORNEX_FAULT_LOG=" + log_path.string(),
-        std::string("VORNEX_FAULT_ACTION=") + (fault.error == 0 ? "zero" : ""),
-    };
+    if (injector_ == Injector::shim) {
+      r.environment = {
+          std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM,
+          // The sanitizer build wants its runtime first; the shim only passes calls on.
+          "ASAN_OPTIONS=verify_asan_link_order=0",
+      };
+    } else {
+      r.program = VORNEX_FAULT_PROGRAM;
+    }
+    r.environment.insert(r.environment.end(),
+                         {
+                             "VORNEX_FAULT_CALL=" + fault.call,
+                             "VORNEX_FAULT_FILE=" + fault.file,
+                             "VORNEX_FAULT_NTH=" + std::to_string(fault.nth),
+                             "VORNEX_FAULT_ERRNO=" + std::to_string(fault.error),
+                             "VORNEX_FAULT_LOG=" + log_path.string(),
+                             std::string("VORNEX_FAULT_ACTION=") + (fault.error == 0 ? "zero" : ""),
+                         });
     ProgramResult result = run_program(r);
     if (log != nullptr) {
       *log =
@@ -84,7 +109,26 @@ class LateFailureTest : public ::testing::Test {
   std::filesystem::path dir_;
   std::string input_ = keys;
   std::vector<std::string> arguments_;
+  Injector injector_ = Injector::shim;
 };
+
+// A case of `Case` run once with each injector.
+template <typename Case>
+class UnderEachInjector : public LateFailureTest,
+                          public ::testing::WithParamInterface<std::tuple<Injector, Case>> {
+ protected:
+  void SetUp() override {
+    LateFailureTest::SetUp();
+    injector_ = std::get<0>(this->GetParam());
+  }
+  const Case& the_case() const { return std::get<1>(this->GetParam()); }
+};
+
+// The name of a case run with each injector: the injector's, then the case's.
+template <typename Info>
+std::string injected_name(const Info& info) {
+  return std::string(name_of(std::get<0>(info.param))) + std::get<1>(info.param).name;
+}
 
 bool holds_failed(const std::vector<std::string>& log) {
   for (const std::string& line : log) {
@@ -105,7 +149,7 @@ void PrintTo(const CloseCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class EveryClose : public LateFailureTest, public ::testing::WithParamInterface<CloseCase> {};
+class EveryClose : public UnderEachInjector<CloseCase> {};
 
 TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
   std::vector<std::string> log;
@@ -123,11 +167,11 @@ TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
       << "the output's closes";
   for (int n = 1; n <= closes; ++n) {
     clean_up_run();
-    const ProgramResult r = run_with({"close", "", n, GetParam().error}, &log);
+    const ProgramResult r = run_with({"close", "", n, the_case().error}, &log);
     ASSERT_TRUE(holds_failed(log)) << "close " << n;
-    EXPECT_EQ(r.exit_status, GetParam().expected) << "close " << n << ": " << log[n - 1];
+    EXPECT_EQ(r.exit_status, the_case().expected) << "close " << n << ": " << log[n - 1];
     EXPECT_EQ(r.output.find(ended_line), std::string::npos) << "close " << n << "\n" << r.output;
-    EXPECT_NE(r.output.find(trap_row(GetParam().expected)), std::string::npos)
+    EXPECT_NE(r.output.find(trap_row(the_case().expected)), std::string::npos)
         << "close " << n << ": " << log[n - 1] << "\n"
         << r.output;
   }
@@ -138,8 +182,10 @@ const CloseCase close_cases[] = {
     {"Enospc", ENOSPC, 61},
 };
 
-INSTANTIATE_TEST_SUITE_P(Closes, EveryClose, ::testing::ValuesIn(close_cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Closes, EveryClose,
+                         ::testing::Combine(::testing::ValuesIn(both_injectors),
+                                            ::testing::ValuesIn(close_cases)),
+                         [](const auto& info) { return injected_name(info); });
 
 // One write or sync refused: the error number says why, and "saved" is never shown when
 // the papers may not be on the disk.
@@ -154,17 +200,17 @@ void PrintTo(const SingleFault& c, std::ostream* os) {
   *os << c.name;
 }
 
-class OneFault : public LateFailureTest, public ::testing::WithParamInterface<SingleFault> {};
+class OneFault : public UnderEachInjector<SingleFault> {};
 
 TEST_P(OneFault, GivesItsErrorNumber) {
-  Fault fault = GetParam().fault;
+  Fault fault = the_case().fault;
   if (fault.file == "<folder>") fault.file = dir_.filename().string();
   std::vector<std::string> log;
   const ProgramResult r = run_with(fault, &log);
   ASSERT_TRUE(holds_failed(log));
-  EXPECT_EQ(r.exit_status, GetParam().expected) << r.output;
-  EXPECT_NE(r.output.find(trap_row(GetParam().expected)), std::string::npos) << r.output;
-  EXPECT_EQ(r.output.find(saved_line) != std::string::npos, GetParam().saved_shown) << r.output;
+  EXPECT_EQ(r.exit_status, the_case().expected) << r.output;
+  EXPECT_NE(r.output.find(trap_row(the_case().expected)), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(saved_line) != std::string::npos, the_case().saved_shown) << r.output;
   EXPECT_EQ(r.output.find(ended_line), std::string::npos) << r.output;
 }
 
@@ -182,7 +228,93 @@ const SingleFault single_faults[] = {
     {"FolderSyncEio", {"fsync", "<folder>", 1, EIO}, 57, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Faults, OneFault, ::testing::ValuesIn(single_faults),
+INSTANTIATE_TEST_SUITE_P(Faults, OneFault,
+                         ::testing::Combine(::testing::ValuesIn(both_injectors),
+                                            ::testing::ValuesIn(single_faults)),
+                         [](const auto& info) { return injected_name(info); });
+
+// The seam against the shim on a bank whose work files and papers take many writes each:
+// the same fault at the same counted call makes the same run whichever injects it, with
+// the same status, screen and line on standard error, the same calls counted, and the same
+// bytes in every file the run leaves.
+struct SameRunCase {
+  const char* name;
+  Fault fault;
+};
+
+void PrintTo(const SameRunCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SeamAsShim : public LateFailureTest, public ::testing::WithParamInterface<SameRunCase> {
+ protected:
+  struct Outcome {
+    ProgramResult result;
+    std::vector<std::string> log;
+    std::vector<std::string> files;  // the bytes of each of run_files; "-" when it is not there
+  };
+  static constexpr const char* run_files[] = {"out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"};
+
+  Outcome run_by(Injector injector, const Fault& fault) {
+    clean_up_run();
+    injector_ = injector;
+    Outcome outcome;
+    outcome.result = run_with(fault, &outcome.log);
+    for (const char* name : run_files)
+      outcome.files.push_back(file_exists(at(name)) ? read_file_bytes(at(name)) : "-");
+    return outcome;
+  }
+};
+
+TEST_P(SeamAsShim, MakesTheSameRun) {
+  std::string big_bank;
+  for (int q = 0; q < 6'000; ++q) {
+    const std::string name = "Q" + std::to_string(q);
+    big_bank += name + " first line of the question\r\n" + name + " second\r\n\r\n";
+  }
+  write_file_bytes(at("bank.txt"), big_bank);
+  input_ = "bank.txt\n40\n6\nout.txt\n";
+  arguments_ = {"--seed", "3"};
+  Fault fault = GetParam().fault;
+  if (fault.file == "<folder>") fault.file = dir_.filename().string();
+
+  const Outcome shim = run_by(Injector::shim, fault);
+  const Outcome seam = run_by(Injector::seam, fault);
+  ASSERT_FALSE(shim.log.empty());
+  EXPECT_EQ(holds_failed(shim.log), fault.nth > 0);
+  EXPECT_EQ(seam.result.exit_status, shim.result.exit_status) << seam.result.output;
+  EXPECT_EQ(seam.result.output, shim.result.output);
+  EXPECT_EQ(seam.result.errors, shim.result.errors);
+  EXPECT_EQ(seam.log, shim.log);
+  for (std::size_t i = 0; i < std::size(run_files); ++i) {
+    // Compared whole, but shown by their sizes: the files are large.
+    EXPECT_TRUE(seam.files[i] == shim.files[i])
+        << run_files[i] << ": " << seam.files[i].size() << " bytes by the seam, "
+        << shim.files[i].size() << " by the shim";
+  }
+}
+
+const SameRunCase same_run_cases[] = {
+    {"EveryWriteCounted", {"write", "", 0}},
+    {"OutputFullAtItsFirstWrite", {"write", "/out.txt", 1, ENOSPC}},
+    {"OutputFullMidway", {"write", "/out.txt", 7, ENOSPC}},
+    {"OutputOverQuotaLate", {"write", "/out.txt", 12, EDQUOT}},
+    {"OutputWritesNothingMidway", {"write", "/out.txt", 5, 0}},
+    {"OutputEioMidway", {"write", "/out.txt", 6, EIO}},
+    {"WorkDataFileFullMidway", {"write", "/KOVLAB1.DAT", 100, ENOSPC}},
+    {"WorkDataFileWritesNothingMidway", {"write", "/KOVLAB1.DAT", 50, 0}},
+    {"WorkIndexFileEioMidway", {"write", "/KOVLAB1.IDX", 6, EIO}},
+    {"EverySyncCounted", {"fsync", "", 0}},
+    {"OutputSyncEio", {"fsync", "/out.txt", 1, EIO}},
+    {"FolderSyncEnospc", {"fsync", "<folder>", 1, ENOSPC}},
+    {"FolderThatCannotBeSynced", {"fsync", "<folder>", 1, EINVAL}},
+    {"EveryCloseCounted", {"close", "", 0}},
+    {"WorkDataFileCloseEio", {"close", "/KOVLAB1.DAT", 2, EIO}},
+    {"OutputCloseEio", {"close", "/out.txt", 1, EIO}},
+    {"OutputLockCloseEnospc", {"close", "/out.txt", 2, ENOSPC}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, SeamAsShim, ::testing::ValuesIn(same_run_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A read of a question's lines that fails: the paper holds everything before it, the
@@ -222,9 +354,21 @@ TEST_F(LateFailureTest, FailedReadOfLinesLeavesTheLabelBeforeIt) {
   }
 }
 
+// The syncs of a run, seen through each injector.
+class Syncs : public LateFailureTest, public ::testing::WithParamInterface<Injector> {
+ protected:
+  void SetUp() override {
+    LateFailureTest::SetUp();
+    injector_ = GetParam();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Injectors, Syncs, ::testing::ValuesIn(both_injectors),
+                         [](const auto& info) { return std::string(name_of(info.param)); });
+
 // The output's data is synced, and its folder entry when this run created it, before the
 // closing message; a file that was there already needs no folder sync.
-TEST_F(LateFailureTest, OutputIsSyncedBeforeTheClosingMessage) {
+TEST_P(Syncs, OutputIsSyncedBeforeTheClosingMessage) {
   std::vector<std::string> log;
   ProgramResult r = run_with({"fsync", "", 0}, &log);
   ASSERT_EQ(r.exit_status, 0) << r.output;
@@ -242,7 +386,7 @@ TEST_F(LateFailureTest, OutputIsSyncedBeforeTheClosingMessage) {
 
 // A file system that cannot sync a folder (EINVAL) keeps its entries its own way: the
 // run ends normally, the papers called saved.
-TEST_F(LateFailureTest, AFolderThatCannotBeSyncedIsNoFailure) {
+TEST_P(Syncs, AFolderThatCannotBeSyncedIsNoFailure) {
   std::vector<std::string> log;
   const ProgramResult r = run_with({"fsync", dir_.filename().string(), 1, EINVAL}, &log);
   ASSERT_TRUE(holds_failed(log));

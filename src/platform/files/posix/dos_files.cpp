@@ -11,6 +11,7 @@
 #include "platform/files/buffers/disk_buffers.h"
 #include "platform/files/file_opening.h"
 #include "platform/files/name_lookup.h"
+#include "platform/files/posix/faulted_calls.h"
 #include "platform/files/posix/open_retrying.h"
 #include "platform/files/posix/stat_identity.h"
 #include "platform/files/slow_reads.h"
@@ -74,8 +75,10 @@ bool dos_close(int handle) {
     return false;
   }
   forget_slow(handle);
+  const int fault = fault_at(FaultCall::close, handle);
+  const int result = ::close(handle);
   // After EINTR the descriptor is released all the same on Linux: no retry.
-  if (::close(handle) == 0 || errno == EINTR) return true;
+  if ((fault == 0 ? result : faulted_call(fault)) == 0 || errno == EINTR) return true;
   dos_fail(dos_error_of_errno(errno));
   return false;
 }
@@ -121,7 +124,9 @@ namespace {
   std::size_t taken = 0;
   while (taken < source.size()) {
     before_blocking();
-    const ssize_t count = ::write(handle, source.data() + taken, source.size() - taken);
+    const int fault = fault_at(FaultCall::write, handle);
+    const ssize_t count = fault == 0 ? ::write(handle, source.data() + taken, source.size() - taken)
+                                     : faulted_write(fault);
     if (count > 0) {
       taken += static_cast<std::size_t>(count);
       continue;

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "platform/files/path_parts.h"
+#include "platform/files/posix/faulted_calls.h"
 
 namespace vornex {
 
 bool sync_file(int fd) {
   int result;
   do {
-    result = ::fsync(fd);
+    const int fault = fault_at(FaultCall::sync, fd);
+    result = fault == 0 ? ::fsync(fd) : faulted_call(fault);
   } while (result != 0 && errno == EINTR);
   return result == 0;
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/files/posix/faulted_calls.h"
 #include "platform/files/run_locks.h"
 
 namespace vornex {
@@ -75,7 +76,9 @@ int duplicate_for_lock(int fd) {
 }
 
 bool close_lock_descriptor(int fd) {
-  return ::close(fd) == 0 || errno == EINTR;
+  const int fault = fault_at(FaultCall::close, fd);
+  const int result = ::close(fd);
+  return (fault == 0 ? result : faulted_call(fault)) == 0 || errno == EINTR;
 }
 
 FolderLock open_current_folder() {

@@ -11,6 +11,7 @@
 #include "platform/files/file_opening.h"
 #include "platform/files/name_lookup.h"
 #include "platform/files/slow_reads.h"
+#include "platform/files/win32/faulted_calls.h"
 #include "platform/files/win32/open_retrying.h"
 #include "platform/files/win32/reserved_device_names.h"
 
@@ -110,7 +111,9 @@ bool dos_close(int handle) {
     return false;
   }
   forget_slow(handle);
-  if (::_close(handle) == 0) return true;
+  const int fault = fault_at(FaultCall::close, handle);
+  if (::_close(handle) == 0 && fault == 0) return true;
+  if (fault != 0) fail_with_fault(fault);
   dos_fail(dos_error_of_errno(errno));
   return false;
 }
@@ -165,8 +168,10 @@ namespace {
   while (taken < source.size()) {
     before_blocking();
     DWORD count = 0;
-    if (WriteFile(os_handle(handle), source.data() + taken, count_of(source.size() - taken), &count,
-                  nullptr)) {
+    const int fault = fault_at(FaultCall::write, handle);
+    if (fault != 0 ? faulted_call(fault)
+                   : WriteFile(os_handle(handle), source.data() + taken,
+                               count_of(source.size() - taken), &count, nullptr)) {
       if (count == 0) {
         dos_fail(dos_disk_full);
         break;

@@ -1,12 +1,14 @@
 #include "platform/files/durability.h"
 
+#include "platform/files/win32/faulted_calls.h"
 #include "platform/files/win32/open_retrying.h"
 
 namespace vornex {
 
 bool sync_file(int fd) {
   // Also flushes the drive's own cache.
-  if (FlushFileBuffers(os_handle(fd))) return true;
+  const int fault = fault_at(FaultCall::sync, fd);
+  if (fault != 0 ? faulted_call(fault) : FlushFileBuffers(os_handle(fd))) return true;
   fail_with_errno();
   return false;
 }

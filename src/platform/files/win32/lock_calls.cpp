@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/files/run_locks.h"
+#include "platform/files/win32/faulted_calls.h"
 #include "platform/files/win32/open_retrying.h"
 
 namespace vornex {
@@ -105,7 +106,11 @@ int duplicate_for_lock(int fd) {
 }
 
 bool close_lock_descriptor(int fd) {
-  return ::_close(fd) == 0;
+  const int fault = fault_at(FaultCall::close, fd);
+  const bool closed = ::_close(fd) == 0;
+  if (fault == 0) return closed;
+  fail_with_fault(fault);
+  return false;
 }
 
 FolderLock open_current_folder() {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "platform/files/posix/faulted_calls.h"
 #include "platform/files/posix/stat_identity.h"
 
 namespace vornex {
@@ -40,11 +41,14 @@ int64_t read_at(int fd, uint8_t* data, std::size_t size, int64_t offset) {
 }
 
 int64_t write_at(int fd, const uint8_t* data, std::size_t size, int64_t offset) {
+  if (const int fault = fault_at(FaultCall::write, fd)) return faulted_write(fault);
   return ::pwrite(fd, data, size, static_cast<off_t>(offset));
 }
 
 bool close_file(int fd) {
-  return ::close(fd) == 0;
+  const int fault = fault_at(FaultCall::close, fd);
+  const int result = ::close(fd);
+  return (fault == 0 ? result : faulted_call(fault)) == 0;
 }
 
 void give_back_blocks_past(int fd, int64_t size) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/files/win32/faulted_calls.h"
 #include "platform/files/win32/open_retrying.h"
 
 namespace vornex {
@@ -73,12 +74,20 @@ int64_t read_at(int fd, uint8_t* data, std::size_t size, int64_t offset) {
 int64_t write_at(int fd, const uint8_t* data, std::size_t size, int64_t offset) {
   OVERLAPPED where = at(offset);
   DWORD count = 0;
-  if (WriteFile(os_handle(fd), data, count_of(size), &count, &where)) return count;
+  const int fault = fault_at(FaultCall::write, fd);
+  if (fault != 0 ? faulted_call(fault)
+                 : WriteFile(os_handle(fd), data, count_of(size), &count, &where)) {
+    return count;
+  }
   return fail_with_errno();
 }
 
 bool close_file(int fd) {
-  return ::_close(fd) == 0;
+  const int fault = fault_at(FaultCall::close, fd);
+  const bool closed = ::_close(fd) == 0;
+  if (fault == 0) return closed;
+  fail_with_fault(fault);
+  return false;
 }
 
 // NTFS reserves the clusters without moving the end of file. Wine has no such call
