@@ -116,8 +116,9 @@ FolderLock open_current_folder() {
   }
   if (folder_mutex != nullptr && folder_identity == here) return FolderLock::held;
   std::swprintf(trying_name, sizeof trying_name / sizeof trying_name[0],
-                L"Global\\vornex-folder-%08llx-%016llx",
+                L"Global\\vornex-folder-%016llx-%016llx%016llx",
                 static_cast<unsigned long long>(here.volume),
+                static_cast<unsigned long long>(here.index_high),
                 static_cast<unsigned long long>(here.index));
   trying_identity = here;
   trying_mutex = nullptr;
