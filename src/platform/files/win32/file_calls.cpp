@@ -8,6 +8,7 @@
 
 #include "platform/files/blocking_calls.h"
 #include "platform/files/name_lookup.h"
+#include "platform/files/win32/file_owners.h"
 #include "platform/files/win32/open_retrying.h"
 #include "platform/files/win32/reserved_device_names.h"
 
@@ -125,11 +126,10 @@ bool identity_of_name(const std::string& name, FileIdentity& identity) {
   return known;
 }
 
-// The owner is not asked for: every file is taken as the user's.
+// The owner is asked of the file itself (platform/files/win32/owner_rule.h).
 bool owned_by_user(int fd, const FileLook& look) {
-  static_cast<void>(fd);
   static_cast<void>(look);
-  return true;
+  return owner_is_user(os_handle(fd));
 }
 
 int64_t read_some(int fd, uint8_t* data, std::size_t size) {
