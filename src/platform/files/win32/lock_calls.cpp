@@ -164,18 +164,4 @@ bool locked_elsewhere(int fd) {
   return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
 }
 
-bool lock_left_over(int fd) {
-  switch (try_file_lock(fd)) {
-    case Lock::taken:
-    case Lock::unsupported:
-      return true;
-    case Lock::held_elsewhere:
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::failed:
-      break;
-  }
-  return false;
-}
-
 }  // namespace vornex
