@@ -1,12 +1,11 @@
 // A file's identity from what Windows tells: FileIdInfo's 64-bit serial and 128-bit id,
-// else the older call's 32-bit serial and 64-bit index, and which failures fall back.
+// else the older call's 32-bit serial and 64-bit index.
 #include "platform/files/win32/file_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace vornex {
 namespace {
@@ -38,35 +37,6 @@ TEST(FileIds, TheOlderCallGivesA64BitIndex) {
   EXPECT_EQ(identity_of_file_index(0xffffffff, 0xffffffff, 0xffffffff),
             (FileIdentity{0xffffffff, 0xffffffffffffffff, 0}));
 }
-
-struct RefusalCase {
-  const char* meaning;
-  std::uint32_t win32;
-  bool refused;
-};
-
-const RefusalCase refusal_cases[] = {
-    {"ERROR_INVALID_FUNCTION", 1, true},
-    {"ERROR_NOT_SUPPORTED", 50, true},
-    {"ERROR_INVALID_PARAMETER", 87, true},
-    {"ERROR_CALL_NOT_IMPLEMENTED", 120, true},
-    {"ERROR_INVALID_LEVEL", 124, true},
-    // The handle's own failures fail the identity; no other form of it is made up.
-    {"ERROR_INVALID_HANDLE", 6, false},
-    {"ERROR_ACCESS_DENIED", 5, false},
-    {"ERROR_NOT_ENOUGH_MEMORY", 8, false},
-    {"ERROR_OPERATION_ABORTED", 995, false},
-    {"ERROR_SUCCESS", 0, false},
-};
-
-class FileIdRefusals : public ::testing::TestWithParam<RefusalCase> {};
-
-TEST_P(FileIdRefusals, OnlyAQueryTheFileSystemLacksFallsBack) {
-  EXPECT_EQ(file_id_refused(GetParam().win32), GetParam().refused);
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, FileIdRefusals, ::testing::ValuesIn(refusal_cases),
-                         [](const auto& info) { return std::string(info.param.meaning); });
 
 }  // namespace
 }  // namespace vornex

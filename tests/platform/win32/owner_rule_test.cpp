@@ -1,10 +1,8 @@
-// Which owners make a raced file the user's own on Windows, and which failures to read an
-// owner mean that the file system keeps none.
+// Which owners make a raced file the user's own on Windows.
 #include "platform/files/win32/owner_rule.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 
 namespace vornex {
@@ -36,16 +34,6 @@ TEST_P(OwnerRule, TakesOnlyTheUsersOwnFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Owners, OwnerRule, ::testing::ValuesIn(owner_cases),
                          [](const auto& info) { return std::string(info.param.label); });
-
-TEST(OwnerQuery, OnlyAQueryTheFileSystemLacksLeavesTheOwnerUnread) {
-  for (const std::uint32_t unsupported : {1U, 50U, 87U, 120U, 124U}) {
-    EXPECT_TRUE(owner_query_unsupported(unsupported)) << unsupported;
-  }
-  // Access denied, a bad handle, no memory: the owner is there but not told.
-  for (const std::uint32_t refused : {5U, 6U, 8U, 1314U}) {
-    EXPECT_FALSE(owner_query_unsupported(refused)) << refused;
-  }
-}
 
 }  // namespace
 }  // namespace vornex

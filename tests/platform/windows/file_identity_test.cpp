@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/win32/dos_codes.h"
 #include "platform/files/win32/file_ids.h"
 #include "support/windows_temp_folder.h"
 
@@ -69,7 +70,7 @@ FileIdentity identity_windows_gives(const std::filesystem::path& path) {
     std::memcpy(bytes.data(), id.FileId.Identifier, bytes.size());
     identity = identity_of_file_id(id.VolumeSerialNumber, bytes);
   } else {
-    EXPECT_TRUE(file_id_refused(GetLastError())) << GetLastError();
+    EXPECT_TRUE(win32_query_unsupported(GetLastError())) << GetLastError();
     BY_HANDLE_FILE_INFORMATION info{};
     EXPECT_TRUE(GetFileInformationByHandle(handle, &info));
     identity =

@@ -1,9 +1,12 @@
 // A file's identity (platform/files/file_identity.h) from what Windows tells of it. The
 // identity is asked of FileIdInfo first: the volume's 64-bit serial number and the file's
 // 128-bit id (FILE_ID_128), which ReFS needs, since its 64-bit file indexes are not unique.
-// Where the file system refuses that query (FAT volumes on older systems, some network
-// shares and file system drivers), the older call's 32-bit serial number and 64-bit file
-// index stand instead. Pure: no Windows header, built and tested on every platform.
+// Where the file system does not have that query at all (win32_query_unsupported of
+// platform/files/win32/dos_codes.h: FAT volumes on older systems, some network shares and
+// file system drivers), the older call's 32-bit serial number and 64-bit file index stand
+// instead. Any other failure fails the identity: a file system answers the query for all
+// its files or for none, so one file never gets two identities, one of each form. Pure: no
+// Windows header, built and tested on every platform.
 #pragma once
 
 #include <array>
@@ -22,11 +25,5 @@ FileIdentity identity_of_file_id(uint64_t volume_serial, const std::array<uint8_
 // index in its two halves.
 FileIdentity identity_of_file_index(uint32_t volume_serial, uint32_t index_high,
                                     uint32_t index_low);
-
-// Whether FileIdInfo failed with `win32_code` because the file system does not answer that
-// query at all, so that the older call is taken. Any other failure (the handle's own, out
-// of memory) fails the identity: a file system answers one query or the other for all its
-// files, so one file never gets two identities, one of each form.
-bool file_id_refused(uint32_t win32_code);
 
 }  // namespace vornex

@@ -2,6 +2,7 @@
 
 #include <aclapi.h>
 
+#include "platform/files/win32/dos_codes.h"
 #include "platform/files/win32/owner_rule.h"
 
 namespace vornex {
@@ -64,7 +65,7 @@ bool owner_is_user(HANDLE handle) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   const DWORD result = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
                                        nullptr, nullptr, nullptr, &descriptor);
-  if (result != ERROR_SUCCESS) return owner_query_unsupported(result);
+  if (result != ERROR_SUCCESS) return win32_query_unsupported(result);
   const FileOwner seen = owner_as_seen(owner, process);
   LocalFree(descriptor);
   return owner_taken(seen, process.administrators_enabled);

@@ -126,7 +126,7 @@ bool identity_of_handle(HANDLE handle, FileIdentity& identity) {
     identity = identity_of_file_id(id.VolumeSerialNumber, bytes);
     return true;
   }
-  if (!file_id_refused(GetLastError())) return false;
+  if (!win32_query_unsupported(GetLastError())) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return false;
   identity =

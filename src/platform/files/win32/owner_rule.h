@@ -13,7 +13,9 @@
 //
 // Where the owner cannot be read, the file is taken as before any owner was asked for:
 // FAT and exFAT keep no owners (Windows reports everyone as the owner of their files), and
-// some network shares and file system drivers answer no security query at all.
+// some network shares and file system drivers answer no security query at all
+// (win32_query_unsupported of platform/files/win32/dos_codes.h). Any other failure to read
+// it, such as access denied, leaves the file not the user's.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +33,5 @@ enum class FileOwner : uint8_t {
 // Whether a file owned by `owner` is taken as the user's, `administrators_enabled` telling
 // whether the process's token has the Administrators group enabled.
 bool owner_taken(FileOwner owner, bool administrators_enabled);
-
-// Whether GetSecurityInfo's failure `win32_code` means the file system answers no owner
-// query, so that the owner is unreadable rather than refused: an invalid function,
-// parameter or level, or a call not supported or implemented. Any other failure, such as
-// access denied, leaves the file not the user's.
-bool owner_query_unsupported(uint32_t win32_code);
 
 }  // namespace vornex
