@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "platform/files/blocking_calls.h"
-#include "platform/files/name_lookup.h"
 #include "platform/files/win32/file_owners.h"
 #include "platform/files/win32/open_retrying.h"
 #include "platform/files/win32/reserved_device_names.h"
@@ -94,19 +93,13 @@ bool look_at_name(const std::string& name, FileLook& look) {
                   FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, false);
   if (handle == INVALID_HANDLE_VALUE) return fails();
   const bool looked = look_at(handle, look);
-  const int error = errno;
   CloseHandle(handle);
-  errno = error;
   return looked;
 }
 
 bool handle_identity(int fd, FileIdentity& identity) {
   const HANDLE handle = os_handle(fd);
-  if (handle == INVALID_HANDLE_VALUE) {
-    errno = EBADF;
-    return false;
-  }
-  // A pipe or a device is no file of a volume.
+  // A pipe or a device is no file of a volume (nor is a handle that is none).
   if (!is_disk(handle)) {
     errno = EBADF;
     return false;
@@ -116,7 +109,10 @@ bool handle_identity(int fd, FileIdentity& identity) {
 
 bool identity_of_name(const std::string& name, FileIdentity& identity) {
   const auto wide = wide_name(name);
-  if (!wide) return false;
+  if (!wide) {
+    errno = ENOENT;
+    return false;
+  }
   const HANDLE named =
       create_file(*wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, false);
   if (named == INVALID_HANDLE_VALUE) return fails();
@@ -211,9 +207,7 @@ bool hold_to_delete(const std::string& name, bool with_read, DeletionHold& hold)
   }
   if (handle == INVALID_HANDLE_VALUE) return fails();
   if (!look_at(handle, hold.look)) {
-    const int error = errno;
     CloseHandle(handle);
-    errno = error;
     return false;
   }
   hold.fd = descriptor_of(handle, DosAccess::read_write);
