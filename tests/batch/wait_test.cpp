@@ -207,6 +207,29 @@ TEST_F(WaitTest, SomethingInTheWayIsNotWaitedFor) {
       << result.errors;
 }
 
+// A work file left over by an ended run whose lock fails for a reason of its own (an
+// input/output error, not another run's lock) is not waited for, as if another run held
+// it, forever: the run ends as it does without --wait. The folder's lock is the run's first
+// flock, the left-over file's the second.
+TEST_F(WaitTest, ALeftOverFileWhoseLockFailsIsNotWaitedFor) {
+  write_file_bytes(dir_ / "bank.txt", bank_of(2));
+  write_file_bytes(dir_ / "KOVLAB1.DAT", "an ended run's\r\n");
+  ProgramRun r;
+  r.directory = dir_;
+  r.arguments = {"--wait", "-b", "bank.txt", "-q", "1", "-n", "1", "-o", "out.txt"};
+  r.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
+                   "VORNEX_FAULT_CALL=flock", "VORNEX_FAULT_NTH=2",
+                   "VORNEX_FAULT_ERRNO=" + std::to_string(EIO)};
+  r.timeout_ms = 5000;
+  const ProgramResult waited = run_program(r);
+  EXPECT_FALSE(waited.timed_out) << "the run waited for a lock nobody holds";
+  r.arguments.erase(r.arguments.begin());
+  const ProgramResult unwaited = run_program(r);
+  EXPECT_EQ(waited.exit_status, unwaited.exit_status) << waited.errors;
+  EXPECT_EQ(waited.exit_status, 70) << waited.errors;
+  EXPECT_TRUE(file_exists(dir_ / "KOVLAB1.DAT"));
+}
+
 // Where the folder cannot be locked (a folder of mode 0333 that an ordinary user cannot
 // open to lock, or flock refused as on some network file systems), runs with --wait still
 // take turns: a work file that another run created in the moment between two waits sends a

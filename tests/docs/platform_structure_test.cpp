@@ -114,7 +114,7 @@ TEST(PlatformStructureTest, EveryIncludeKeepsTheFolderRules) {
                        [&](const Include& i) { return i.file == file && i.name == name; });
   };
   ASSERT_TRUE(has("platform/terminal/posix/terminal.cpp", "\"platform/files/display_hooks.h\""));
-  ASSERT_TRUE(has("platform/files/posix/dos_files.cpp", "<unistd.h>"));
+  ASSERT_TRUE(has("platform/files/posix/file_calls.cpp", "<unistd.h>"));
 
   for (const FolderRule& rule : folder_rules) {
     std::string broken;

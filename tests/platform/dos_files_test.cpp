@@ -279,5 +279,28 @@ TEST_F(DosFilesTest, DeleteRefusesReadOnlyFilesAndDirectories) {
   EXPECT_EQ(dos_last_error(), dos_access_denied);
 }
 
+// On POSIX a file is known by its device and inode, whichever name or handle reaches it,
+// buffered or not; the high half of the index stays 0.
+TEST_F(DosFilesTest, IdentityIsTheDeviceAndInodeOfEveryHandle) {
+  write_file_bytes(path("bank"), "one\n");
+  ASSERT_EQ(::link(path("bank").c_str(), path("other").c_str()), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("bank").c_str(), &st), 0);
+  const FileIdentity expected{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                              0};
+  const int reading = keep(dos_open(path("bank"), DosAccess::read_only));
+  const int writing = keep(dos_open(path("other"), DosAccess::read_write));
+  ASSERT_GE(reading, 0);
+  ASSERT_GE(writing, 0);
+  for (const int handle : {reading, writing}) {
+    FileIdentity identity;
+    ASSERT_TRUE(dos_file_identity(handle, identity));
+    EXPECT_EQ(identity, expected);
+    EXPECT_TRUE(dos_same_file(handle, path("other")));
+  }
+  write_file_bytes(path("apart"), "one\n");
+  EXPECT_FALSE(dos_same_file(reading, path("apart")));
+}
+
 }  // namespace
 }  // namespace vornex

@@ -43,6 +43,10 @@ int dos_last_error();
 // The DOS code for a POSIX errno value. ENOENT gives "file not found"; the calls that
 // take a name turn it into "path not found" when the directory part does not exist.
 int dos_error_of_errno(int err);
+// The DOS code of an errno value that only this system reports, or reports with a meaning
+// of its own (in the system's implementation file); 0 for the values every system shares,
+// which dos_error_of_errno tells.
+int dos_error_of_system_errno(int err);
 
 // Records `dos_code` as the code of the last failed call; returns -1, the calls' failure
 // value.

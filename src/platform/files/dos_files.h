@@ -1,7 +1,6 @@
-// The old DOS file calls, on the system's own calls (on POSIX, in
-// platform/files/posix/dos_files.cpp): open, create, close, read, write, move the file
-// pointer, device information and delete. The calls on the run's own files are in
-// platform/files/own_files.h, the hook before a call that may block in
+// The old DOS file calls, on the system's own calls (platform/files/file_calls.h): open,
+// create, close, read, write, move the file pointer, device information and delete. The calls on
+// the run's own files are in platform/files/own_files.h, the hook before a call that may block in
 // platform/files/blocking_calls.h, the system's own device names in
 // platform/files/system_devices.h.
 //

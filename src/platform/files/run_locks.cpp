@@ -201,6 +201,24 @@ bool forget_own_file(std::string_view name) {
   return true;
 }
 
+bool lock_left_over(int fd) {
+  switch (try_file_lock(fd)) {
+    case Lock::taken:
+      return true;
+    case Lock::held_elsewhere:
+      errno = EWOULDBLOCK;
+      return false;
+    case Lock::unsupported:
+      // With no lock to take, a lock another process holds by other means still counts.
+      if (!locked_elsewhere(fd)) return true;
+      errno = EWOULDBLOCK;
+      return false;
+    case Lock::failed:
+      break;
+  }
+  return false;
+}
+
 bool wait_until_unlocked(int fd) {
   if (!waiting_allowed) {
     errno = EWOULDBLOCK;

@@ -88,5 +88,35 @@ TEST_P(Win32Codes, TakeTheDosCodeOfWhatTheyMean) {
 INSTANTIATE_TEST_SUITE_P(Codes, Win32Codes, ::testing::ValuesIn(code_cases),
                          [](const auto& info) { return std::string(info.param.meaning); });
 
+struct QueryCase {
+  const char* meaning;
+  std::uint32_t win32;
+  bool unsupported;
+};
+
+const QueryCase query_cases[] = {
+    {"ERROR_INVALID_FUNCTION", 1, true},
+    {"ERROR_NOT_SUPPORTED", 50, true},
+    {"ERROR_INVALID_PARAMETER", 87, true},
+    {"ERROR_CALL_NOT_IMPLEMENTED", 120, true},
+    {"ERROR_INVALID_LEVEL", 124, true},
+    // The file's or the handle's own failures: the answer is there, but not given.
+    {"ERROR_ACCESS_DENIED", 5, false},
+    {"ERROR_INVALID_HANDLE", 6, false},
+    {"ERROR_NOT_ENOUGH_MEMORY", 8, false},
+    {"ERROR_PRIVILEGE_NOT_HELD", 1314, false},
+    {"ERROR_OPERATION_ABORTED", 995, false},
+    {"ERROR_SUCCESS", 0, false},
+};
+
+class Win32Queries : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(Win32Queries, OnlyAQueryTheFileSystemLacksIsUnsupported) {
+  EXPECT_EQ(win32_query_unsupported(GetParam().win32), GetParam().unsupported);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, Win32Queries, ::testing::ValuesIn(query_cases),
+                         [](const auto& info) { return std::string(info.param.meaning); });
+
 }  // namespace
 }  // namespace vornex

@@ -7,8 +7,6 @@
 #include <cerrno>
 
 #include "platform/files/blocking_calls.h"
-#include "platform/files/buffers/disk_buffers.h"
-#include "platform/files/dos_errors.h"
 #include "platform/files/planted_links.h"
 #include "platform/files/posix/open_retrying.h"
 #include "platform/files/posix/stat_identity.h"
@@ -73,26 +71,6 @@ int open_trusted(const std::string& path, DosAccess access) {
     return planted;
   }
   return fd;
-}
-
-int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
-  if (access == DosAccess::read_only) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && !release_file(identity_of_stat(st))) {
-      const int error = errno;
-      ::close(fd);
-      return dos_fail(dos_error_of_errno(error));
-    }
-    return fd;
-  }
-  const int handle =
-      buffer_handle(fd, name, static_cast<int>(access), buffering == DosBuffering::held_over);
-  if (handle < 0) {
-    const int error = errno;
-    ::close(fd);
-    return dos_fail(dos_error_of_errno(error));
-  }
-  return handle;
 }
 
 }  // namespace vornex

@@ -138,21 +138,4 @@ bool locked_elsewhere(int fd) {
   return false;
 }
 
-bool lock_left_over(int fd) {
-  switch (try_file_lock(fd)) {
-    case Lock::taken:
-      return true;
-    case Lock::held_elsewhere:
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::unsupported:
-      if (!locked_elsewhere(fd)) return true;
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::failed:
-      break;
-  }
-  return false;
-}
-
 }  // namespace vornex

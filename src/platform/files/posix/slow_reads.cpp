@@ -3,10 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <vector>
 
 #include "platform/files/blocking_calls.h"
 #include "platform/process/posix/handled_signals.h"
@@ -15,8 +13,6 @@
 namespace vornex {
 
 namespace {
-
-std::vector<int> slow_handles;
 
 // Waits until `fd` has bytes (or its end) to give: false when a break is asked for first.
 // The signals stay blocked from the look at the flag until ppoll waits, so a break that
@@ -42,24 +38,6 @@ bool wait_readable(int fd) {
 }
 
 }  // namespace
-
-void note_slow(int fd) {
-  try {
-    slow_handles.push_back(fd);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-}
-
-void forget_slow(int fd) {
-  const auto found = std::find(slow_handles.begin(), slow_handles.end(), fd);
-  if (found != slow_handles.end()) slow_handles.erase(found);
-}
-
-bool is_slow(int fd) {
-  return std::find(slow_handles.begin(), slow_handles.end(), fd) != slow_handles.end();
-}
 
 int64_t read_slow(int fd, uint8_t* data, std::size_t size) {
   for (;;) {

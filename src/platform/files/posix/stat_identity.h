@@ -10,7 +10,8 @@
 namespace vornex {
 
 inline FileIdentity identity_of_stat(const struct stat& st) {
-  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  // An inode number has 64 bits at most.
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0};
 }
 
 }  // namespace vornex

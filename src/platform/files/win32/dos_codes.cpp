@@ -15,12 +15,16 @@ constexpr std::uint32_t last_dos_code = 88;
 // Win32 error codes (winerror.h), by value: this file is built where there is no Windows
 // header too.
 constexpr std::uint32_t error_success = 0;
+constexpr std::uint32_t error_invalid_function = 1;
+constexpr std::uint32_t error_not_supported = 50;
+constexpr std::uint32_t error_invalid_parameter = 87;
 constexpr std::uint32_t error_outofmemory = 14;
 constexpr std::uint32_t error_broken_pipe = 109;
 constexpr std::uint32_t error_buffer_overflow = 111;  // "the file name is too long"
 constexpr std::uint32_t error_disk_full = 112;
 constexpr std::uint32_t error_call_not_implemented = 120;
 constexpr std::uint32_t error_invalid_name = 123;
+constexpr std::uint32_t error_invalid_level = 124;
 constexpr std::uint32_t error_not_locked = 158;
 constexpr std::uint32_t error_bad_pathname = 161;
 constexpr std::uint32_t error_lock_failed = 167;
@@ -113,6 +117,19 @@ int dos_code_of_win32_error(std::uint32_t win32_code) {
       return dos_general_failure;
     default:
       return win32_code <= last_dos_code ? static_cast<int>(win32_code) : dos_general_failure;
+  }
+}
+
+bool win32_query_unsupported(std::uint32_t win32_code) {
+  switch (win32_code) {
+    case error_invalid_function:
+    case error_not_supported:
+    case error_invalid_parameter:
+    case error_call_not_implemented:
+    case error_invalid_level:
+      return true;
+    default:
+      return false;
   }
 }
 

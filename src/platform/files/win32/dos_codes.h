@@ -19,4 +19,10 @@ namespace vornex {
 // interrupted call does on POSIX: the file layer tells it by the break flag, first.
 int dos_code_of_win32_error(std::uint32_t win32_code);
 
+// Whether `win32_code` is what a file system answers to a query of a file that it does not
+// have at all (an invalid function, parameter or level; not supported; not implemented),
+// rather than a failure of the file or the handle: the file layer then asks another way,
+// or goes without the answer.
+bool win32_query_unsupported(std::uint32_t win32_code);
+
 }  // namespace vornex

@@ -1,11 +1,7 @@
 #include "platform/files/file_opening.h"
 
-#include <io.h>
-
 #include <cerrno>
 
-#include "platform/files/buffers/disk_buffers.h"
-#include "platform/files/dos_errors.h"
 #include "platform/files/slow_reads.h"
 #include "platform/files/win32/open_retrying.h"
 #include "platform/files/win32/reserved_device_names.h"
@@ -43,28 +39,6 @@ int open_trusted(const std::string& path, DosAccess access) {
   if (fd < 0) return -1;
   if (!disk && access == DosAccess::read_only) note_slow(fd);
   return fd;
-}
-
-int take_handle(int fd, std::string_view name, DosAccess access, DosBuffering buffering) {
-  if (access == DosAccess::read_only) {
-    FileIdentity identity;
-    if (GetFileType(os_handle(fd)) == FILE_TYPE_DISK &&
-        identity_of_handle(os_handle(fd), identity) && !release_file(identity)) {
-      const int error = errno;
-      forget_slow(fd);
-      ::_close(fd);
-      return dos_fail(dos_error_of_errno(error));
-    }
-    return fd;
-  }
-  const int handle =
-      buffer_handle(fd, name, static_cast<int>(access), buffering == DosBuffering::held_over);
-  if (handle < 0) {
-    const int error = errno;
-    ::_close(fd);
-    return dos_fail(dos_error_of_errno(error));
-  }
-  return handle;
 }
 
 }  // namespace vornex

@@ -121,8 +121,9 @@ FolderLock open_current_folder() {
   }
   if (folder_mutex != nullptr && folder_identity == here) return FolderLock::held;
   std::swprintf(trying_name, sizeof trying_name / sizeof trying_name[0],
-                L"Global\\vornex-folder-%08llx-%016llx",
+                L"Global\\vornex-folder-%016llx-%016llx%016llx",
                 static_cast<unsigned long long>(here.volume),
+                static_cast<unsigned long long>(here.index_high),
                 static_cast<unsigned long long>(here.index));
   trying_identity = here;
   trying_mutex = nullptr;
@@ -166,20 +167,6 @@ bool locked_elsewhere(int fd) {
   }
   const DWORD code = GetLastError();
   return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
-}
-
-bool lock_left_over(int fd) {
-  switch (try_file_lock(fd)) {
-    case Lock::taken:
-    case Lock::unsupported:
-      return true;
-    case Lock::held_elsewhere:
-      errno = EWOULDBLOCK;
-      return false;
-    case Lock::failed:
-      break;
-  }
-  return false;
 }
 
 }  // namespace vornex

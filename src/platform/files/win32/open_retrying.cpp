@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files/blocking_calls.h"
 #include "platform/files/dos_errors.h"
 #include "platform/files/win32/dos_codes.h"
+#include "platform/files/win32/file_ids.h"
 #include "platform/files/win32/retry_policy.h"
 #include "platform/files/win32/wide_names.h"
 #include "platform/process/signal_flags.h"
@@ -116,10 +119,18 @@ HANDLE create_file(const std::wstring& name, DWORD access, DWORD disposition, DW
 }
 
 bool identity_of_handle(HANDLE handle, FileIdentity& identity) {
+  FILE_ID_INFO id{};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::array<uint8_t, 16> bytes{};
+    std::memcpy(bytes.data(), id.FileId.Identifier, bytes.size());
+    identity = identity_of_file_id(id.VolumeSerialNumber, bytes);
+    return true;
+  }
+  if (!win32_query_unsupported(GetLastError())) return false;
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) return false;
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity =
+      identity_of_file_index(info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
   return true;
 }
 

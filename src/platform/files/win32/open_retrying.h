@@ -44,7 +44,9 @@ DWORD desired_access(DosAccess access);
 HANDLE create_file(const std::wstring& name, DWORD access, DWORD disposition, DWORD flags,
                    bool held_up_retried);
 
-// The identity of the file open as `handle`: its volume's serial number and its index there.
+// The identity of the file open as `handle`: its volume's serial number and its id there,
+// by FileIdInfo, else where the file system refuses that by its 64-bit file index
+// (platform/files/win32/file_ids.h). False with GetLastError() set.
 bool identity_of_handle(HANDLE handle, FileIdentity& identity);
 // Whether `handle`, opened with FILE_FLAG_OPEN_REPARSE_POINT, is a symbolic link or a
 // junction itself rather than a file (other reparse points, such as a sync client's

@@ -1,10 +1,7 @@
 #include "platform/files/slow_reads.h"
 
-#include <io.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <vector>
 
 #include "platform/files/blocking_calls.h"
 #include "platform/files/win32/open_retrying.h"
@@ -13,8 +10,6 @@
 namespace vornex {
 
 namespace {
-
-std::vector<int> slow_handles;
 
 // How often a wait for a pipe looks again; between looks a break request is seen.
 constexpr DWORD look_interval_ms = 20;
@@ -36,24 +31,6 @@ bool wait_readable(HANDLE handle) {
 }
 
 }  // namespace
-
-void note_slow(int fd) {
-  try {
-    slow_handles.push_back(fd);
-  } catch (...) {
-    ::_close(fd);
-    throw;
-  }
-}
-
-void forget_slow(int fd) {
-  const auto found = std::find(slow_handles.begin(), slow_handles.end(), fd);
-  if (found != slow_handles.end()) slow_handles.erase(found);
-}
-
-bool is_slow(int fd) {
-  return std::find(slow_handles.begin(), slow_handles.end(), fd) != slow_handles.end();
-}
 
 int64_t read_slow(int fd, uint8_t* data, std::size_t size) {
   const HANDLE handle = os_handle(fd);

@@ -45,8 +45,11 @@ bool file_facts(int fd, FileFacts& facts) {
     fail_with_errno();
     return false;
   }
-  facts.identity.volume = info.dwVolumeSerialNumber;
-  facts.identity.index = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  // The identity every other file call gives the file, by FileIdInfo where it is had.
+  if (!identity_of_handle(handle, facts.identity)) {
+    fail_with_errno();
+    return false;
+  }
   facts.ordinary = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   facts.size =
       static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);

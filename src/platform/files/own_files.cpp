@@ -1,19 +1,14 @@
 #include "platform/files/own_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
 #include "platform/files/blocking_calls.h"
 #include "platform/files/buffers/disk_buffers.h"
 #include "platform/files/dos_errors.h"
+#include "platform/files/file_calls.h"
 #include "platform/files/file_opening.h"
 #include "platform/files/name_lookup.h"
-#include "platform/files/posix/open_retrying.h"
-#include "platform/files/posix/stat_identity.h"
 #include "platform/files/run_locks.h"
 
 namespace vornex {
@@ -27,19 +22,20 @@ int not_own() {
   return dos_fail(dos_sharing_violation);
 }
 
-bool same_identity(const struct stat& st, FileIdentity identity) {
-  return identity_of_stat(st) == identity;
+// Whether `look` is of the own file `identity` itself: an ordinary file, not a link to it.
+bool is_own(const FileLook& look, FileIdentity identity) {
+  return look.kind == FileKind::ordinary && look.identity == identity;
 }
 
 // Whether `name` still names the own file `identity`, itself and not through a link;
 // false with the failure recorded.
 bool still_own(const std::string& name, FileIdentity identity) {
-  struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0) {
+  FileLook look;
+  if (!look_at_name(name, look)) {
     fail_on_name(errno, name);
     return false;
   }
-  if (!S_ISREG(st.st_mode) || !same_identity(st, identity)) {
+  if (!is_own(look, identity)) {
     not_own();
     return false;
   }
@@ -52,21 +48,18 @@ bool still_own(const std::string& name, FileIdentity identity) {
 // way the file is not this run's, a "lock violation".
 int create_own_once(const std::string& name) {
   // Never through a link, and never a file that is there already, whatever made it.
-  const int fd = open_retrying(
-      name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-      OnBreak::retried);
+  const int fd = create_new_file(name, NewFile::own);
   if (fd < 0 && errno == EEXIST) return not_own();
   if (fd < 0) return fail_on_name(errno, name);
-  make_blocking(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !hold_own_file(fd, name, identity_of_stat(st))) {
+  FileIdentity identity;
+  if (!handle_identity(fd, identity) || !hold_own_file(fd, name, identity)) {
     const int error = errno;
-    ::close(fd);
+    close_handle(fd);
     return dos_fail(error == EWOULDBLOCK ? dos_lock_violation : dos_error_of_errno(error));
   }
-  if (!still_own(name, identity_of_stat(st))) {
+  if (!still_own(name, identity)) {
     forget_own_file(name);
-    ::close(fd);
+    close_handle(fd);
     return dos_fail(dos_lock_violation);
   }
   return fd;
@@ -120,19 +113,16 @@ int dos_open_own(std::string_view name, DosBuffering buffering) {
                                  DosAccess::read_only};
   int fd = -1;
   DosAccess access = DosAccess::read_write;
+  FileLook look;
   for (const DosAccess next : tried) {
     access = next;
-    fd = open_retrying(exact.c_str(),
-                       open_flags(access) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                       OnBreak::retried);
-    if (fd >= 0 || errno != EACCES) break;
+    fd = open_itself(exact, access, look);
+    if (fd != -1 || errno != EACCES) break;
   }
-  // ELOOP: a link now stands under the name; ENXIO: a FIFO that nobody reads.
-  if (fd < 0 && (errno == ELOOP || errno == ENXIO)) return not_own();
+  if (fd == not_itself) return not_own();
   if (fd < 0) return fail_on_name(errno, name);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !same_identity(st, identity)) {
-    ::close(fd);
+  if (!is_own(look, identity)) {
+    close_handle(fd);
     return not_own();
   }
   make_blocking(fd);
@@ -152,12 +142,22 @@ bool dos_delete_own(std::string_view name) {
     return false;
   }
   const std::string exact(name);
-  if (!still_own(exact, identity)) return false;
+  // Where the delete goes through a handle, the one checked to be the file, so that only
+  // the run's file goes even if the name changed hands since the look.
+  DeletionHold hold;
+  if (!hold_to_delete(exact, false, hold)) {
+    fail_on_name(errno, name);
+    return false;
+  }
+  if (!is_own(hold.look, identity)) {
+    not_own();
+    return false;
+  }
   if (!release_file(identity)) {
     dos_fail(dos_error_of_errno(errno));
     return false;
   }
-  if (::unlink(exact.c_str()) != 0) {
+  if (!delete_held(exact, hold)) {
     fail_on_name(errno, name);
     return false;
   }
@@ -168,82 +168,65 @@ bool dos_delete_own(std::string_view name) {
   return true;
 }
 
-namespace {
-
-// Deletes what dos_delete_left_over found under `name`: an ordinary file or a link.
-bool delete_found(const std::string& name, const struct stat& st) {
-  if (S_ISREG(st.st_mode)) {
-    if (!release_file(identity_of_stat(st))) {
-      dos_fail(dos_error_of_errno(errno));
-      return false;
-    }
-  } else if (!S_ISLNK(st.st_mode)) {
-    // A FIFO, a device, a socket or a folder under a work file's name is nobody's work
-    // file, and no other run's end will take it away.
-    say_waiting_cannot_help(name);
-    not_own();
-    return false;
-  }
-  // A link goes itself; what it points to is never touched.
-  if (::unlink(name.c_str()) != 0) {
-    fail_on_name(errno, name);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 bool dos_delete_left_over(std::string_view name) {
   if (holds_nul(name)) {
     dos_fail(dos_file_not_found);
     return false;
   }
   const std::string exact(name);
-  struct stat st {};
-  int claim = -1;  // the left-over file's lock, held while it goes
   for (;;) {
-    if (::lstat(exact.c_str(), &st) != 0) {
+    DeletionHold hold;
+    if (!hold_to_delete(exact, true, hold)) {
       fail_on_name(errno, name);
       return false;
     }
-    if (!S_ISREG(st.st_mode)) break;
-    if ((st.st_mode & 0222) == 0) {
-      dos_fail(dos_access_denied);
+    const FileLook& look = hold.look;
+    if (look.kind != FileKind::ordinary && look.kind != FileKind::link) {
+      // A FIFO, a device, a socket or a folder under a work file's name is nobody's work
+      // file, and no other run's end will take it away.
+      say_waiting_cannot_help(exact);
+      not_own();
       return false;
     }
-    // A file that another run holds is that run's live work file: waited for under
-    // --wait, and looked at again once free, else refused. One that is free is locked
-    // while it goes, so that a run that has just made it, and not yet locked it, finds
-    // it is not its own. One that cannot be opened to look is not this user's, and the
-    // folder decides whether it may go.
-    constexpr int look = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = open_retrying(exact.c_str(), O_RDWR | look, OnBreak::retried);
-    if (fd < 0 && errno == EACCES)
-      fd = open_retrying(exact.c_str(), O_RDONLY | look, OnBreak::retried);
-    if (fd < 0) break;
-    struct stat opened {};
-    const bool same = ::fstat(fd, &opened) == 0 && same_identity(opened, identity_of_stat(st));
-    if (same && lock_left_over(fd)) {
-      claim = fd;
-      break;
+    if (look.kind == FileKind::ordinary) {
+      if (look.read_only) {
+        dos_fail(dos_access_denied);
+        return false;
+      }
+      // A file that another run holds is that run's live work file: waited for under
+      // --wait, and looked at again once free, else refused. One that is free is locked
+      // while it goes, so that a run that has just made it, and not yet locked it, finds
+      // it is not its own. One that cannot be opened to be locked is not this user's, and
+      // the folder decides whether it may go.
+      const int fd = lockable(exact, hold);
+      if (fd == not_itself) {
+        not_own();
+        return false;
+      }
+      if (fd >= 0 && !lock_left_over(fd)) {
+        const bool freed = errno == EWOULDBLOCK && wait_until_unlocked(fd);
+        const int error = errno;
+        hold.let_go();
+        if (freed) continue;
+        if (error == EINTR) {
+          cut_short();
+        } else {
+          dos_fail(dos_lock_violation);  // another run's work file
+        }
+        return false;
+      }
+      if (!release_file(look.identity)) {
+        dos_fail(dos_error_of_errno(errno));
+        return false;
+      }
     }
-    const bool freed = same && wait_until_unlocked(fd);
-    const int error = errno;
-    ::close(fd);
-    if (freed) continue;
-    if (same && error == EINTR) {
-      cut_short();
-    } else if (same) {
-      dos_fail(dos_lock_violation);  // another run's work file
-    } else {
-      not_own();
+    // A link goes itself; what it points to is never touched.
+    if (!delete_held(exact, hold)) {
+      fail_on_name(errno, name);
+      return false;
     }
-    return false;
+    return true;
   }
-  const bool deleted = delete_found(exact, st);
-  if (claim >= 0) ::close(claim);
-  return deleted;
 }
 
 }  // namespace vornex
