@@ -10,6 +10,8 @@ namespace vornex {
 void open_frame_timer();
 // Clears frame_due until `ms` milliseconds from now.
 void start_frame_interval(int ms);
+// Whether the next frame is due: the interval has passed since the last one.
+bool frame_is_due();
 // Stops the timer; frames are due at once from then on.
 void close_frame_timer();
 
