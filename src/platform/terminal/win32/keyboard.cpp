@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <deque>
-#include <iterator>
 #include <string>
 
 #include "platform/process/signal_flags.h"
@@ -17,22 +16,22 @@ namespace vornex {
 
 namespace {
 
-// How long a read cut short by a break waits for the control handler's flag: the console
-// ends a read at Ctrl+C at once, and the handler's thread may come a moment later.
+// How long a read cut short by a break waits for the control handler's flag, which its
+// thread sets before it cancels the read.
 constexpr int break_flag_wait_ms = 250;
 
 // Key events read from the console at once, at most.
 constexpr DWORD events_per_read = 64;
 
+// Keys from a console come as its key events, as a terminal's keys; from a pipe or a file
+// as bytes, each a key, as on Linux.
 struct Keyboard {
   HANDLE handle = INVALID_HANDLE_VALUE;
-  bool console = false;     // a console: its lines are read as UTF-16 and taken as UTF-8
-  bool key_events = false;  // ... or, as a terminal's keys, its key events one by one
+  bool console = false;  // a console: its key events, one by one
   KeyDecoder decoder;
   ConsoleKeyState key_state;
   std::deque<Key> keys;  // decoded from key events, not yet taken
   bool ended = false;
-  wchar_t high_surrogate = 0;  // a character's first half, the last unit of a console read
 };
 
 Keyboard& keyboard() {
@@ -42,55 +41,20 @@ Keyboard& keyboard() {
 
 enum class ReadResult { bytes, cut_short, ended };
 
-// The UTF-16 units of a console line as UTF-8 bytes fed to the decoder; a character cut
-// in two by the read's end waits for its second half.
-void feed_console_units(Keyboard& k, const wchar_t* units, DWORD count) {
-  std::wstring text;
-  if (k.high_surrogate != 0) text += k.high_surrogate;
-  k.high_surrogate = 0;
-  text.append(units, count);
-  if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF) {
-    k.high_surrogate = text.back();
-    text.pop_back();
-  }
-  if (text.empty()) return;
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  k.decoder.feed(bytes.data(), bytes.size());
-}
-
-// One read of standard input, which a break ends.
+// One read of standard input (a pipe or a file), which a break ends.
 ReadResult read_some(Keyboard& k) {
   if (!begin_breakable_wait()) return ReadResult::cut_short;
-  BOOL ok = FALSE;
   DWORD got = 0;
   char bytes[4096];
-  wchar_t units[2048];
-  SetLastError(ERROR_SUCCESS);
-  if (k.console) {
-    ok = ReadConsoleW(k.handle, units, static_cast<DWORD>(std::size(units)), &got, nullptr);
-  } else {
-    ok = ReadFile(k.handle, bytes, sizeof bytes, &got, nullptr);
-  }
+  const BOOL ok = ReadFile(k.handle, bytes, sizeof bytes, &got, nullptr);
   const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
   end_breakable_wait();
-  // Cancelled by the control handler, or a console read that Ctrl+C ended with nothing.
-  const bool cut = error == ERROR_OPERATION_ABORTED ||
-                   (k.console && got == 0 && GetLastError() == ERROR_OPERATION_ABORTED);
-  if (cut || (k.console && ok && got == 0)) {
+  if (error == ERROR_OPERATION_ABORTED) {  // cancelled by the control handler
     for (int waited = 0; !break_requested && waited < break_flag_wait_ms; ++waited) Sleep(1);
-    if (break_requested || cut) return ReadResult::cut_short;
+    return ReadResult::cut_short;
   }
   if (!ok || got == 0) return ReadResult::ended;  // the end, a broken pipe or a failure
-  if (k.console) {
-    feed_console_units(k, units, got);
-  } else {
-    k.decoder.feed(bytes, got);
-  }
+  k.decoder.feed(bytes, got);
   return ReadResult::bytes;
 }
 
@@ -172,14 +136,14 @@ void open_keyboard(int fd, bool from_terminal) {
   k.handle = handle < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(handle);
   DWORD mode = 0;
   k.console = k.handle != INVALID_HANDLE_VALUE && GetConsoleMode(k.handle, &mode) != 0;
-  k.key_events = k.console && from_terminal;
-  k.decoder.from_terminal = from_terminal;
+  // A console's key events are turned into a terminal's bytes, whatever the caller says.
+  k.decoder.from_terminal = from_terminal || k.console;
   k.ended = k.handle == INVALID_HANDLE_VALUE;
 }
 
 KeyWait wait_key(Key& key) {
   Keyboard& k = keyboard();
-  if (k.key_events) return wait_key_event(k, key);
+  if (k.console) return wait_key_event(k, key);
   for (;;) {
     // Every byte is a key here, so a key is never left waiting for more bytes.
     if (k.decoder.take(key, k.ended)) return KeyWait::key;
