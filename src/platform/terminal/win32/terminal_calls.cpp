@@ -37,7 +37,22 @@ void show_cursor_as(HANDLE screen, bool visible) {
   SetConsoleCursorInfo(screen, &cursor);
 }
 
-void draw_cells(HANDLE screen, const Frame& now, CellColours colours, bool& refused) {
+// The whole window blank in the console's own colours, as a terminal's screen is cleared
+// before a frame drawn whole (a grown window keeps nothing of the old picture).
+void clear_window(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen, &info)) return;
+  const SMALL_RECT& w = info.srWindow;
+  const DWORD width = static_cast<DWORD>(w.Right - w.Left + 1);
+  for (SHORT row = w.Top; row <= w.Bottom; ++row) {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(screen, L' ', width, {w.Left, row}, &done);
+    FillConsoleOutputAttribute(screen, console_state().attributes, width, {w.Left, row}, &done);
+  }
+}
+
+void draw_cells(HANDLE screen, const Frame* before, const Frame& now, CellColours colours,
+                bool& refused) {
   const std::vector<ConsoleCell> cells = console_cells(now, colours, console_state().attributes);
   std::vector<CHAR_INFO> units(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -48,6 +63,7 @@ void draw_cells(HANDLE screen, const Frame& now, CellColours colours, bool& refu
   SMALL_RECT region{origin.X, origin.Y, static_cast<SHORT>(origin.X + now.cols - 1),
                     static_cast<SHORT>(origin.Y + now.rows - 1)};
   show_cursor_as(screen, false);
+  if (before == nullptr) clear_window(screen);
   if (!WriteConsoleOutputW(screen, units.data(),
                            {static_cast<SHORT>(now.cols), static_cast<SHORT>(now.rows)}, {0, 0},
                            &region)) {
@@ -102,7 +118,7 @@ void draw_frame(int handle, const Frame* before, const Frame& now, CellColours c
   if (console_state().escapes) {
     write_all_bytes(handle, frame_difference(before, now, colours), refused);
   } else {
-    draw_cells(system_handle(handle), now, colours, refused);
+    draw_cells(system_handle(handle), before, now, colours, refused);
   }
 }
 
