@@ -93,10 +93,13 @@ bool read_key_events(Keyboard& k) {
   INPUT_RECORD records[events_per_read];
   DWORD got = 0;
   DWORD waiting = 0;
-  // Signalled with nothing to read happens (the console's own events): no read then, for a
-  // read would wait.
+  // Signalled with nothing to read happens (events the console took itself): no read then,
+  // for a read would wait, and a moment's pause, for the handle may stay signalled.
   if (!GetNumberOfConsoleInputEvents(k.handle, &waiting)) return false;
-  if (waiting == 0) return true;
+  if (waiting == 0) {
+    Sleep(1);
+    return true;
+  }
   if (!ReadConsoleInputW(k.handle, records, events_per_read, &got)) return false;
   for (DWORD i = 0; i < got; ++i) {
     const INPUT_RECORD& record = records[i];
