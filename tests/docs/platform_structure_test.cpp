@@ -113,7 +113,7 @@ TEST(PlatformStructureTest, EveryIncludeKeepsTheFolderRules) {
     return std::any_of(includes.begin(), includes.end(),
                        [&](const Include& i) { return i.file == file && i.name == name; });
   };
-  ASSERT_TRUE(has("platform/terminal/posix/terminal.cpp", "\"platform/files/display_hooks.h\""));
+  ASSERT_TRUE(has("platform/terminal/terminal.cpp", "\"platform/files/display_hooks.h\""));
   ASSERT_TRUE(has("platform/files/posix/file_calls.cpp", "<unistd.h>"));
 
   for (const FolderRule& rule : folder_rules) {

@@ -11,14 +11,10 @@
 
 #include "platform/process/signals.h"
 #include "platform/terminal/terminal_modes.h"
+#include "support/key_printing.h"
 #include "support/test_deadline.h"
 
 namespace vornex {
-
-void PrintTo(const Key& key, std::ostream* os) {
-  static const char* const kinds[] = {"character", "enter", "backspace", "escape", "no_code"};
-  *os << kinds[static_cast<int>(key.kind)] << '(' << int{key.code} << ')';
-}
 
 namespace {
 

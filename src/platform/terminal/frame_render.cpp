@@ -82,4 +82,16 @@ std::string frame_difference(const Frame* before, const Frame& now, CellColours 
   return out;
 }
 
+std::string leaving_text(int row, int rows) {
+  std::string out(default_colours);
+  if (row <= rows) {
+    append_move(out, row, 1);
+  } else {
+    append_move(out, rows, 1);
+    out += '\n';
+  }
+  out += show_cursor;
+  return out;
+}
+
 }  // namespace vornex

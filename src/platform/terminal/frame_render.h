@@ -29,5 +29,9 @@ std::string frame_text(const Frame& frame);
 // Terminal output that turns `before` into `now` (everything when `before` is null or of
 // another size), the cells in `colours`, ending with the cursor placed and shown or hidden.
 std::string frame_difference(const Frame* before, const Frame& now, CellColours colours);
+// Terminal output that leaves the screen to the shell: default colours, and the cursor
+// shown at column 1 of row `row`, or of a fresh row scrolled up when `row` is below the
+// last of `rows`.
+std::string leaving_text(int row, int rows);
 
 }  // namespace vornex

@@ -24,6 +24,10 @@ TerminalModes& terminal_modes();
 // brought to the front (take_job_control_events, take_raw_mode). False when `fd` is no
 // terminal.
 bool enter_raw_mode(int fd);
+// Prepares terminal `fd` to show the screen, where the system's terminal must be told to
+// take the screen's escape sequences and UTF-8; what it changes is given back with the raw
+// modes (leave_raw_mode, hand_terminal_back). A POSIX terminal needs nothing.
+void enter_screen_mode(int fd);
 // Sets the raw modes if they are wanted, not yet in force, and the program's process group
 // holds the terminal: the modes found then are the ones given back at the end.
 void take_raw_mode();

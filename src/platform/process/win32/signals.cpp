@@ -28,6 +28,9 @@ void cancel_main_thread_wait() {
   }
 }
 
+// Set at each break, for the waits on handles; made with the handlers.
+HANDLE the_break_event = nullptr;
+
 // How long the handler of a closed console window waits for the run to end by its break:
 // Windows ends the process once the handler returns, and itself after 5 seconds.
 constexpr DWORD close_grace_ms = 4000;
@@ -38,6 +41,7 @@ void note_break() {
   // The flags before the look at the main thread's mark (begin_breakable_wait does the
   // opposite), so that one of the two always sees the other.
   std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (the_break_event != nullptr) SetEvent(the_break_event);
   cancel_main_thread_wait();
 }
 
@@ -67,7 +71,8 @@ bool handler_installed = false;
 }  // namespace
 
 void install_signal_handlers(bool, bool) {
-  // Windows has no job control and no resize signal: only the break events are taken.
+  // Windows has no job control and no resize signal (a resize comes to the key wait as an
+  // input event): only the break events are taken.
   if (handler_installed) return;
   if (main_thread == nullptr) {
     HANDLE self = nullptr;
@@ -76,6 +81,7 @@ void install_signal_handlers(bool, bool) {
       main_thread = self;
     }
   }
+  if (the_break_event == nullptr) the_break_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   handler_installed = SetConsoleCtrlHandler(on_control_event, TRUE) != 0;
 }
 
@@ -95,6 +101,10 @@ bool begin_breakable_wait() {
 
 void end_breakable_wait() {
   in_breakable_wait.store(false);
+}
+
+HANDLE break_event() {
+  return the_break_event;
 }
 
 }  // namespace vornex

@@ -37,6 +37,10 @@ void start_frame_interval(int ms) {
   set_timer(ms);
 }
 
+bool frame_is_due() {
+  return frame_due != 0;
+}
+
 void close_frame_timer() {
   set_timer(0);
   frame_due = 1;

@@ -75,6 +75,8 @@ bool enter_raw_mode(int fd) {
   return true;
 }
 
+void enter_screen_mode(int) {}
+
 void take_raw_mode() {
   TerminalModes& modes = terminal_modes();
   if (!modes.wanted || modes.raw || !holds_terminal(modes.fd)) return;

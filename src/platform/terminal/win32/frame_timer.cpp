@@ -3,23 +3,28 @@
 #include <windows.h>
 
 #include "platform/process/signal_flags.h"
+#include "platform/terminal/win32/frame_deadline.h"
 
 namespace vornex {
 
+// Windows has no timer signal that cuts a call short: the interval is a deadline on the
+// performance counter, which the display compares when it asks whether a frame is due, and
+// which the key wait waits for (ms_until_frame_due) when a frame is held back.
+
 namespace {
 
-// The interval's one-shot timer, on the thread pool's timer queue; null when none runs.
-HANDLE interval_timer = nullptr;
+LONGLONG due_at = 0;  // in counter ticks; meaningful while frame_due is clear
 
-void CALLBACK on_interval_end(void*, BOOLEAN) {
-  frame_due = 1;
+LONGLONG counter_now() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now.QuadPart;
 }
 
-// Stops the running interval and waits for its callback, should it be running.
-void stop_interval() {
-  if (interval_timer == nullptr) return;
-  DeleteTimerQueueTimer(nullptr, interval_timer, INVALID_HANDLE_VALUE);
-  interval_timer = nullptr;
+LONGLONG counter_ticks_per_ms() {
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  return frequency.QuadPart >= 1000 ? frequency.QuadPart / 1000 : 1;
 }
 
 }  // namespace
@@ -29,18 +34,22 @@ void open_frame_timer() {
 }
 
 void start_frame_interval(int ms) {
-  stop_interval();
+  due_at = counter_now() + ms * counter_ticks_per_ms();
   frame_due = 0;
-  if (!CreateTimerQueueTimer(&interval_timer, nullptr, on_interval_end, nullptr,
-                             static_cast<DWORD>(ms), 0, WT_EXECUTEONLYONCE)) {
-    // No timer: every frame is due, as before the first one.
-    interval_timer = nullptr;
-    frame_due = 1;
-  }
+}
+
+bool frame_is_due() {
+  if (!frame_due && counter_now() >= due_at) frame_due = 1;
+  return frame_due != 0;
+}
+
+DWORD ms_until_frame_due() {
+  if (frame_is_due()) return INFINITE;
+  const LONGLONG left = (due_at - counter_now()) / counter_ticks_per_ms();
+  return left < 1 ? 1 : static_cast<DWORD>(left);
 }
 
 void close_frame_timer() {
-  stop_interval();
   frame_due = 1;
 }
 

@@ -1,21 +1,17 @@
 #include "platform/terminal/terminal.h"
 
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 
 #include "platform/files/display_hooks.h"
 #include "platform/process/signal_flags.h"
 #include "platform/process/signals.h"
+#include "platform/process/standard_handles.h"
 #include "platform/terminal/frame_render.h"
 #include "platform/terminal/frame_timer.h"
 #include "platform/terminal/job_control.h"
+#include "platform/terminal/terminal_calls.h"
 #include "platform/terminal/terminal_modes.h"
 
 namespace vornex {
@@ -36,7 +32,7 @@ bool same_picture(const Frame& a, const Frame& b) {
 
 struct Display {
   bool live = false;               // the screen is drawn on a terminal, `fd`
-  int fd = STDOUT_FILENO;          // standard output, or standard error (see open_display)
+  int fd = standard_output;        // standard output, or standard error (see open_display)
   bool text_at_end = false;        // standard output gets the final screen as text
   bool text_refused = false;       // ... and would not take it
   bool keyboard_terminal = false;  // standard input is a terminal
@@ -58,35 +54,10 @@ Display& display() {
   return the_display;
 }
 
-// Writes all of `text` to `fd`; output refused (EIO, EPIPE, a full disk) sets `refused`,
-// and nothing more is written there.
-void send_to(int fd, std::string_view text, bool& refused) {
-  while (!text.empty() && !refused) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n > 0) {
-      text.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else {
-      refused = true;
-    }
-  }
-}
-
 // One write loop per frame; a terminal that has gone ends drawing quietly.
 void send(std::string_view text) {
   Display& d = display();
-  send_to(d.fd, text, d.broken);
-}
-
-// The terminal's size, or 25 x 80 when it does not say.
-ScreenSize terminal_size() {
-  winsize ws{};
-  if (ioctl(display().fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return {};
-  return {ws.ws_row, ws.ws_col};
+  write_all_bytes(d.fd, text, d.broken);
 }
 
 // A positive whole number from the environment, or 0.
@@ -128,38 +99,6 @@ int lowest_written_row(const Frame& frame) {
   return 0;
 }
 
-void note_continued(int) {
-  continued_in_front_wait = 1;
-}
-
-// Started in the background of a terminal, the program stops at once, as editors and
-// pagers do, and goes on only once its job holds the terminal: until then nothing is drawn
-// over the shell's screen and no key is taken from the shell. SIGTTOU stops the whole job
-// as the terminal itself would; a job that cannot be stopped (an orphaned one, or one that
-// ignores or blocks SIGTTOU) comes straight back without a SIGCONT and goes on as it is.
-void wait_until_in_front() {
-  const int fd = isatty(STDIN_FILENO) == 1    ? STDIN_FILENO
-                 : isatty(STDOUT_FILENO) == 1 ? STDOUT_FILENO
-                                              : -1;
-  if (fd < 0) return;
-  struct sigaction catch_continue {};
-  catch_continue.sa_handler = note_continued;
-  sigemptyset(&catch_continue.sa_mask);
-  struct sigaction before {};
-  bool caught = false;
-  for (;;) {
-    const pid_t front = tcgetpgrp(fd);
-    if (front < 0 || front == getpgrp()) break;
-    if (!caught) {
-      if (sigaction(SIGCONT, &catch_continue, &before) != 0) return;
-      caught = true;
-    }
-    continued_in_front_wait = 0;
-    if (kill(0, SIGTTOU) != 0 || !continued_in_front_wait) break;
-  }
-  if (caught) sigaction(SIGCONT, &before, nullptr);
-}
-
 void draw(const Frame& frame) {
   Display& d = display();
   take_job_control_events();
@@ -171,7 +110,7 @@ void draw(const Frame& frame) {
   }
   if (size_changed) {
     size_changed = 0;
-    const ScreenSize size = terminal_size();
+    const ScreenSize size = terminal_size(d.fd);
     d.rows = size.rows;
     d.cols = size.cols;
     repaint = true;
@@ -182,7 +121,7 @@ void draw(const Frame& frame) {
   const Frame part = fits ? Frame{} : clipped(frame, d.rows, d.cols);
   const Frame& shown = fits ? frame : part;
   if (!repaint && same_picture(shown, d.drawn)) return;
-  send(frame_difference(repaint ? nullptr : &d.drawn, shown, d.colours));
+  draw_frame(d.fd, repaint ? nullptr : &d.drawn, shown, d.colours, d.broken);
   d.drawn = shown;
   d.drawn_any = true;
   start_frame_interval(frame_interval_ms);
@@ -190,7 +129,7 @@ void draw(const Frame& frame) {
 
 // After a line on standard error: a terminal there shows it over the screen's cells.
 void note_error_line() {
-  if (isatty(STDERR_FILENO) == 1) terminal_modes().repaint_needed = true;
+  if (is_terminal(standard_error)) terminal_modes().repaint_needed = true;
 }
 
 }  // namespace
@@ -200,17 +139,19 @@ ScreenSize open_display(CellColours colours) {
   Display& d = display();
   d = Display{};
   d.colours = colours;
-  d.keyboard_terminal = isatty(STDIN_FILENO) == 1;
+  d.keyboard_terminal = is_terminal(standard_input);
   // Keys typed at a terminal while standard output goes to a file or a pipe: the screen is
   // drawn on standard error when that is a terminal, so the user sees what is asked and
   // typed, and standard output still gets the final screen as text.
-  const bool output_terminal = isatty(STDOUT_FILENO) == 1;
+  const bool output_terminal = is_terminal(standard_output);
   d.text_at_end = !output_terminal;
-  if (!output_terminal && d.keyboard_terminal && isatty(STDERR_FILENO) == 1) d.fd = STDERR_FILENO;
-  d.live = output_terminal || d.fd == STDERR_FILENO;
+  if (!output_terminal && d.keyboard_terminal && is_terminal(standard_error)) {
+    d.fd = standard_error;
+  }
+  d.live = output_terminal || d.fd == standard_error;
   ScreenSize size;
   if (d.live) {
-    size = terminal_size();
+    size = terminal_size(d.fd);
   } else {
     const long lines = size_from_environment("LINES");
     const long columns = size_from_environment("COLUMNS");
@@ -234,22 +175,20 @@ ScreenSize open_display(CellColours colours) {
   // break is lost.
   break_requested = 0;
   install_signal_handlers(d.live || d.keyboard_terminal, d.live);
-  if (d.keyboard_terminal) enter_raw_mode(STDIN_FILENO);
+  if (d.live) enter_screen_mode(d.fd);
+  if (d.keyboard_terminal) enter_raw_mode(standard_input);
   return size;
 }
 
 bool display_is_live() {
-  return display().live && display().fd == STDOUT_FILENO;
+  return display().live && display().fd == standard_output;
 }
 
 bool standard_error_shows_screen() {
   const Display& d = display();
   if (!d.live) return false;
-  if (d.fd == STDERR_FILENO) return true;
-  struct stat screen {};
-  struct stat errors {};
-  return fstat(d.fd, &screen) == 0 && fstat(STDERR_FILENO, &errors) == 0 &&
-         S_ISCHR(errors.st_mode) && screen.st_rdev == errors.st_rdev;
+  if (d.fd == standard_error) return true;
+  return same_terminal(d.fd, standard_error);
 }
 
 bool keyboard_is_terminal() {
@@ -263,7 +202,7 @@ void refresh_display(const Frame& frame) {
     if (d.keyboard_terminal && (suspend_requested || resumed)) take_job_control_events();
     return;
   }
-  if (d.drawn_any && !frame_due) {
+  if (d.drawn_any && !frame_is_due()) {
     d.held = &frame;
     return;
   }
@@ -272,7 +211,7 @@ void refresh_display(const Frame& frame) {
 
 void draw_pending_frame() {
   Display& d = display();
-  if (d.held == nullptr || !frame_due) return;
+  if (d.held == nullptr || !frame_is_due()) return;
   const int saved_errno = errno;
   draw(*d.held);
   errno = saved_errno;
@@ -295,18 +234,9 @@ void close_display(const Frame& frame) {
     draw(frame);
     // The shell's prompt goes to column 1 of the row below everything the program wrote,
     // on a fresh row scrolled up when that was the last one.
-    std::string out(default_colours);
-    const int below = lowest_written_row(d.drawn) + 1;
-    if (below <= d.rows) {
-      append_move(out, below, 1);
-    } else {
-      append_move(out, d.rows, 1);
-      out += '\n';
-    }
-    out += show_cursor;
-    send(out);
+    if (!d.broken) leave_screen(d.fd, lowest_written_row(d.drawn) + 1, d.rows, d.broken);
   }
-  if (d.text_at_end) send_to(STDOUT_FILENO, frame_text(frame), d.text_refused);
+  if (d.text_at_end) write_all_bytes(standard_output, frame_text(frame), d.text_refused);
   if (d.live) close_frame_timer();
   leave_raw_mode();
   drop_job_control();
