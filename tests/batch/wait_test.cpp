@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -123,6 +124,7 @@ TEST_F(WaitTest, InTheFolderOfAnotherRun) {
 // A break (SIGINT, as Ctrl+C sends it, or SIGTERM) ends a run that waits: 130 at once,
 // nothing made, and the run it waited for goes on undisturbed.
 TEST_F(WaitTest, ABreakEndsTheWait) {
+  VORNEX_NEEDS_LINUX("Unix signals");
   write_file_bytes(dir_ / "bank.txt", bank_of(5));
   ProgramRun first;
   first.directory = dir_;
@@ -222,6 +224,11 @@ class UnlockableFolder : public WaitTest,
 
 TEST_P(UnlockableFolder, EightRunsAtOnceAllEndNormally) {
   const UnlockableFolderCase& c = GetParam();
+  if (c.as_nobody_in_0333) {
+    VORNEX_NEEDS_LINUX("another user (setpriv)");
+  } else {
+    VORNEX_NEEDS_FAULT("flock");
+  }
   const fs::path folder = dir_ / "shared";
   fs::create_directory(folder);
   write_file_bytes(dir_ / "bank.txt", bank_of(40));

@@ -39,6 +39,14 @@ ProgramRun with_fault_seam(const ProgramRun& run);
     if (::vornex::windows_program) GTEST_SKIP() << ::vornex::linux_only_reason(part); \
   } while (false)
 
+// Ends the test as skipped when the program is the Windows one, because what it checks is a
+// rule of Linux's that Windows has otherwise: `rule` (a string literal) says Windows' own.
+// The Windows rule is tested in tests/batch/windows_names_test.cpp where Wine shows it.
+#define VORNEX_LINUX_RULE(rule)                                                \
+  do {                                                                         \
+    if (::vornex::windows_program) GTEST_SKIP() << "a rule of Linux's: " rule; \
+  } while (false)
+
 // Ends the test as skipped when the fault shim's `call` cannot be injected (see
 // faults_can_run).
 #define VORNEX_NEEDS_FAULT(call)                                                     \
