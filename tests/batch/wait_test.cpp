@@ -82,7 +82,10 @@ class WaitTest : public ::testing::Test {
   void expect_second_waits() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const char state = state_of(second_.pid);
-    EXPECT_TRUE(state == 'S' || state == 'R') << "the second run did not wait: " << state;
+    // A Windows program under Wine may be seen in a call to Wine's server, uninterruptible.
+    const bool in_wine_server = windows_program && state == 'D';
+    EXPECT_TRUE(state == 'S' || state == 'R' || in_wine_server)
+        << "the second run did not wait: " << state;
   }
 
   fs::path dir_;
@@ -166,6 +169,9 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   first.directory = dir_ / "first";
   first.arguments = {"-b", "bank.txt", "-q", "50", "-n", std::to_string(first_papers),
                      "-o", output};
+  // Under Wine each record read is a call to Wine's server: these papers take it half a
+  // minute or more on a busy machine.
+  if (windows_program) first.timeout_ms = 120'000;
   start_program(first_, first);
   // Held while it writes its papers, the output file's lock taken.
   ASSERT_TRUE(wait_for([&] { return file_exists(output) && fs::file_size(output) > 0; }, 10000));
@@ -175,6 +181,7 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   ProgramRun second;
   second.directory = dir_ / "second";
   second.arguments = {"-w", "-b", "bank.txt", "-q", "3", "-n", "4", "-o", output};
+  second.timeout_ms = first.timeout_ms;
   start_program(second_, second);
   expect_second_waits();
 
