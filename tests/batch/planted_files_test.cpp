@@ -63,7 +63,7 @@ class PlantedWorkFile : public ::testing::TestWithParam<PlantCase> {
 };
 
 TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
-  VORNEX_NEEDS_FAULT(std::string("plant of a ") + GetParam().kind);
+  VORNEX_NEEDS_LINUX("the LD_PRELOAD fault shim's plants");
   const PlantCase& c = GetParam();
   ProgramRun r;
   r.directory = dir_;
