@@ -23,7 +23,7 @@ bool faults_can_run(std::string_view call) {
   if (!windows_program) return true;
   // The calls the Windows program's fault seam fails as the shim does.
   constexpr std::array<std::string_view, 3> seam_calls = {"write", "fsync", "close"};
-  return std::string_view(VORNEX_FAULTS_PROGRAM) != "" &&
+  return !std::string_view(VORNEX_FAULTS_PROGRAM).empty() &&
          std::ranges::find(seam_calls, call) != seam_calls.end();
 }
 
