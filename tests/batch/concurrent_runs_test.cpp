@@ -216,7 +216,7 @@ class SecondWriter : public ConcurrentRunsTest,
                      public ::testing::WithParamInterface<OutputLockCase> {};
 
 TEST_P(SecondWriter, OfAnOutputFileGets70) {
-  VORNEX_NEEDS_LINUX("Unix signals (a first run held by SIGSTOP)");
+  if (!GetParam().environment.empty()) VORNEX_NEEDS_FAULT("flock");
   const fs::path first_folder = dir_ / "first";
   const fs::path second_folder = dir_ / "second";
   fs::create_directory(first_folder);
@@ -229,7 +229,9 @@ TEST_P(SecondWriter, OfAnOutputFileGets70) {
   const fs::path output = dir_ / "shared.txt";
   write_file_bytes(output, earlier);
 
-  constexpr int papers = 20000;
+  // Under Wine fewer: Wine's server keeps a descriptor of each handle of a locked file the
+  // run closes, until the lock goes, and runs out of them near 10,000 papers.
+  const int papers = windows_program ? 4000 : 20000;
   ProgramRun r;
   r.directory = first_folder;
   r.environment = GetParam().environment;
