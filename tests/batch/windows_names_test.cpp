@@ -155,6 +155,41 @@ TEST_F(WindowsNames, ANameLongerThanMaxPathReachesItsFile) {
   EXPECT_TRUE(read_file_bytes(deep / "out.txt").starts_with("Test Paper No.  1 "));
 }
 
+// Names Linux takes as they are typed and Windows otherwise, at the prompts: trailing
+// blanks and periods dropped (the bank itself, which as the output is refused as the
+// bank), characters Windows takes in no name (76, as a name the file system cannot take on
+// Linux), a device (54), a stream of another file (53), and bytes that are no UTF-8 (53).
+// No file of any other name is made.
+TEST_F(WindowsNames, NamesLinuxTakesAsTypedAreWindowsOwn) {
+  write_file_bytes(at("bank.txt"), bank);
+  struct Case {
+    std::string typed;
+    int as_bank;
+    int as_output;
+  };
+  const std::vector<Case> cases = {
+      {"bank.txt  ", 0, 70}, {"bank.txt..", 0, 70},    {"a|b", 76, 76},
+      {"a>b", 76, 76},       {"a<b", 76, 76},          {"a\"b", 76, 76},
+      {"NUL:", 54, 54},      {"papers.txt:1", 53, 53}, {"caf\xE9.txt", 53, 53},
+  };
+  for (const Case& c : cases) {
+    for (const bool as_bank : {true, false}) {
+      SCOPED_TRACE(c.typed + (as_bank ? " as the bank" : " as the output"));
+      const std::string keys =
+          as_bank ? c.typed + "\n1\n1\nout.txt\n" : "bank.txt\n1\n1\n" + c.typed + "\n";
+      const ProgramResult r = run(keys);
+      EXPECT_EQ(r.exit_status, as_bank ? c.as_bank : c.as_output) << r.output << r.errors;
+      std::map<std::string, std::string> files = listing(dir_);
+      EXPECT_EQ(files.erase("bank.txt"), 1U);
+      for (const char* made : {"out.txt", "KOVLAB1.DAT", "KOVLAB1.IDX"}) {
+        files.erase(made);
+        fs::remove(at(made));
+      }
+      EXPECT_TRUE(files.empty()) << "made: " << testing::PrintToString(files);
+    }
+  }
+}
+
 // Windows' device names as the bank or the output end the run as a device given as a file
 // does on Linux (/dev/null: 54), before anything of that name is opened or made.
 TEST_F(WindowsNames, ADeviceNameIsRefusedAsADevice) {
