@@ -7,6 +7,7 @@
 #include "driver/command_line.h"
 #include "driver/main_flow.h"
 #include "driver/out_of_memory.h"
+#include "platform/process/program_arguments.h"
 #include "platform/process/standard_handles.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   vornex::take_over_terminate();
   vornex::open_standard_handles();
   try {
+    vornex::take_program_arguments(argc, argv);
     const int status = vornex::answer_command_line(argc, argv);
     if (status >= 0) return status;
   } catch (const std::bad_alloc&) {

@@ -60,9 +60,12 @@ bool is_work_file_name(std::string_view own) {
 }
 
 // A name as a path, and a path as the program's text: the same bytes on POSIX; UTF-8 both
-// ways on Windows, whose paths are wide.
-std::filesystem::path path_of(std::string_view name) {
+// ways on Windows, whose paths are wide. There a name that is no UTF-8 names no file and
+// has no path, and a path that holds no UTF-16 character (a lone surrogate) no text: the
+// library's conversions would throw.
+std::optional<std::filesystem::path> path_of(std::string_view name) {
 #ifdef _WIN32
+  if (!is_utf8(name)) return std::nullopt;
   return std::filesystem::path(std::u8string(name.begin(), name.end()));
 #else
   return std::filesystem::path(std::string(name));
@@ -71,8 +74,12 @@ std::filesystem::path path_of(std::string_view name) {
 
 std::string text_of(const std::filesystem::path& path) {
 #ifdef _WIN32
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  try {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const std::system_error&) {
+    return {};
+  }
 #else
   return path.native();
 #endif
@@ -113,8 +120,9 @@ void refuse_work_file_name(std::string_view name) {
   if (is_work_file_name(own_part(name))) raise_file_error(error_permission_denied, name);
   // A name that finds its file by letter case, or a link, may still end at one.
   std::error_code error;
-  if (!holds_nul(name)) {
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path_of(name), error);
+  const std::optional<std::filesystem::path> path = path_of(name);
+  if (!holds_nul(name) && path) {
+    const std::filesystem::path target = std::filesystem::weakly_canonical(*path, error);
     if (!error && is_work_file_name(text_of(target.filename()))) {
       raise_file_error(error_permission_denied, name);
     }

@@ -17,6 +17,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -93,6 +94,7 @@ class BlockReservationTest : public BatchRunTest,
 };
 
 TEST_P(BlockReservationTest, AFullDiskLeavesWhatItLeavesWithoutThem) {
+  VORNEX_NEEDS_FAULT("fallocate");
   const ReservationCase& c = GetParam();
   write_file_bytes(at("bank.txt"), alike_questions_bank(c.wide_bank));
   const Outcome reserving = run_on_disk("reserving", c.pages, {});

@@ -17,6 +17,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -53,6 +54,7 @@ class BreakDuringAWait : public ::testing::TestWithParam<WaitCase> {
 };
 
 TEST_P(BreakDuringAWait, EndsTheRunWith130) {
+  VORNEX_NEEDS_LINUX("Unix signals");
   const WaitCase& c = GetParam();
   ASSERT_EQ(::mkfifo((dir_ / "bank").c_str(), 0600), 0);
   RunningProgram child;

@@ -11,6 +11,7 @@
 #include "support/equal_papers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -46,6 +47,7 @@ class ChangedOutput : public BatchRunTest {
 };
 
 TEST_F(ChangedOutput, BytesAppendedByAnotherProgramAreKept) {
+  VORNEX_NEEDS_FAULT("clock");
   run_changed("extend", "VORNEX_FAULT_EXTEND_BY=3000000");
   const std::string logged = read_file_bytes(at("shim.log"));
   ASSERT_TRUE(logged.starts_with("extended ")) << logged;
@@ -60,6 +62,7 @@ TEST_F(ChangedOutput, BytesAppendedByAnotherProgramAreKept) {
 }
 
 TEST_F(ChangedOutput, ACutLeavesNoHole) {
+  VORNEX_NEEDS_FAULT("clock");
   run_changed("cut", "VORNEX_FAULT_CUT_TO=100");
   const std::string out = read_file_bytes(at("out.txt"));
   EXPECT_EQ(out, papers_.substr(0, 100));
@@ -68,6 +71,7 @@ TEST_F(ChangedOutput, ACutLeavesNoHole) {
 // Where no lock of any kind can be had, nothing keeps a second run off the output: the run
 // says so, once however many papers it writes, and goes on.
 TEST_F(ChangedOutput, AnOutputThatCannotBeLockedIsSaidOnce) {
+  VORNEX_NEEDS_FAULT("locks");
   write_file_bytes(at("bank.txt"), bank_of_equal_questions());
   const ProgramResult r =
       run(keys, {std::string("LD_PRELOAD=") + VORNEX_FAULT_SHIM,

@@ -24,6 +24,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -164,6 +165,7 @@ class SecondRunInTheFolder : public ConcurrentRunsTest,
                              public ::testing::WithParamInterface<FolderCase> {};
 
 TEST_P(SecondRunInTheFolder, Gets70AndTouchesNothing) {
+  VORNEX_NEEDS_LINUX("a FIFO");
   write_file_bytes(at("bank2.txt"), "B one\r\n\r\nB two\r\n\r\n\r\n");
   ASSERT_NO_FATAL_FAILURE(start_first_on_fifo(dir_));
   const std::map<std::string, std::string> before = files_in(dir_);
@@ -214,6 +216,7 @@ class SecondWriter : public ConcurrentRunsTest,
                      public ::testing::WithParamInterface<OutputLockCase> {};
 
 TEST_P(SecondWriter, OfAnOutputFileGets70) {
+  if (!GetParam().environment.empty()) VORNEX_NEEDS_FAULT("flock");
   const fs::path first_folder = dir_ / "first";
   const fs::path second_folder = dir_ / "second";
   fs::create_directory(first_folder);
@@ -226,7 +229,9 @@ TEST_P(SecondWriter, OfAnOutputFileGets70) {
   const fs::path output = dir_ / "shared.txt";
   write_file_bytes(output, earlier);
 
-  constexpr int papers = 20000;
+  // Under Wine fewer: Wine's server keeps a descriptor of each handle of a locked file the
+  // run closes, until the lock goes, and runs out of them near 10,000 papers.
+  const int papers = windows_program ? 4000 : 20000;
   ProgramRun r;
   r.directory = first_folder;
   r.environment = GetParam().environment;
@@ -283,6 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, SecondWriter, ::testing::ValuesIn(output_lock_ca
 // A folder that its user may write but not list cannot be opened to be locked: the run
 // goes on there with only its work files locked (UnlockedFolder below has two runs there).
 TEST_F(ConcurrentRunsTest, FolderThatCannotBeListedIsUsedWithItsWorkFilesLocked) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI has it)";
   const fs::path folder = dir_ / "unlisted";
   fs::create_directory(folder);
@@ -327,6 +333,10 @@ class WorkFileNames : public ConcurrentRunsTest, public ::testing::WithParamInte
 
 TEST_P(WorkFileNames, AreNeverMistaken) {
   const NameCase& c = GetParam();
+  if (windows_program && std::string_view(c.name).starts_with("UsersLowerCase")) {
+    GTEST_SKIP() << "a rule of Linux's: Windows finds a name in any letter case, so a user's "
+                    "kovlab1.dat is the work file";
+  }
   for (const auto& [name, bytes] : c.before) write_file_bytes(at(name), bytes);
   if (c.link_name != nullptr) fs::create_symlink("KOVLAB1.DAT", at(c.link_name));
   ProgramRun r;
@@ -432,6 +442,7 @@ class UnlockedFolder : public ConcurrentRunsTest,
                        public ::testing::WithParamInterface<UnlockedCase> {};
 
 TEST_P(UnlockedFolder, TwoRunsNeverMixTheirBanks) {
+  VORNEX_NEEDS_LINUX("a FIFO");
   const UnlockedCase& c = GetParam();
   const fs::path folder = dir_ / "shared";
   fs::create_directory(folder);
@@ -509,6 +520,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnlockedFolder, ::testing::ValuesIn(unlocked_c
 // An output named as another folder's work file, while a run works there: refused with 70
 // before anything is written, and the run in that folder ends with its papers whole.
 TEST_F(ConcurrentRunsTest, OutputNamedAsAnotherFoldersWorkFileGets70) {
+  VORNEX_NEEDS_LINUX("a FIFO");
   const fs::path a = dir_ / "a";
   const fs::path b = dir_ / "b";
   fs::create_directory(a);
@@ -537,6 +549,7 @@ TEST_F(ConcurrentRunsTest, OutputNamedAsAnotherFoldersWorkFileGets70) {
 // for the first's work files instead of ending with 70, and then makes papers of its own
 // bank.
 TEST_F(ConcurrentRunsTest, WaitWhereOnlyTheWorkFilesLock) {
+  VORNEX_NEEDS_LINUX("a FIFO");
   write_file_bytes(at("bank2.txt"), "B one\r\n\r\nB two\r\n\r\n\r\n");
   ProgramRun how;
   how.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",

@@ -12,10 +12,15 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
+#include "support/wine_runs.h"
 #include "support/work_file_bytes.h"
 
 namespace vornex {
 namespace {
+
+// A write refused by a read-only mount is "write-protected" to Linux and to Windows on a
+// write-protected medium, but "access denied" to Wine, which cannot tell them apart.
+constexpr const char* read_only_disk = "a read-only mount as a write-protected medium";
 
 const std::string trap_61 = trap_row(61) + "\n";
 const std::string trap_70 = trap_row(70) + "\n";
@@ -204,6 +209,7 @@ TEST_F(DiskFaultTest, NoRoomForTheOutputFilesEntryIsDiskFull) {
 }
 
 TEST_F(DiskFaultTest, NewOutputFileOnAReadOnlyDiskIs70) {
+  VORNEX_NEEDS_LINUX(read_only_disk);
   const std::string why = mount_disk(4);
   if (!why.empty()) GTEST_SKIP() << why;
   const std::string why_ro = remount_read_only(disk_);
@@ -219,6 +225,7 @@ TEST_F(DiskFaultTest, NewOutputFileOnAReadOnlyDiskIs70) {
 }
 
 TEST_F(DiskFaultTest, ExistingOutputFileOnAReadOnlyDiskIs70AndUnchanged) {
+  VORNEX_NEEDS_LINUX(read_only_disk);
   const std::string why = mount_disk(4);
   if (!why.empty()) GTEST_SKIP() << why;
   const std::string earlier = "Test Paper No.  1 \r\n\r\nearlier\r\n\x1A";
@@ -234,6 +241,7 @@ TEST_F(DiskFaultTest, ExistingOutputFileOnAReadOnlyDiskIs70AndUnchanged) {
 }
 
 TEST_F(DiskFaultTest, WorkFilesInAReadOnlyCurrentDirectoryAre70) {
+  VORNEX_NEEDS_LINUX(read_only_disk);
   const std::string why = mount_disk(4);
   if (!why.empty()) GTEST_SKIP() << why;
   write_file_bytes(at("disk/bank.txt"), one_question_bank);
@@ -251,6 +259,7 @@ TEST_F(DiskFaultTest, WorkFilesInAReadOnlyCurrentDirectoryAre70) {
 }
 
 TEST_F(DiskFaultTest, StaleWorkFilesOnAReadOnlyDiskAre70AndStay) {
+  VORNEX_NEEDS_LINUX(read_only_disk);
   const std::string why = mount_disk(4);
   if (!why.empty()) GTEST_SKIP() << why;
   write_file_bytes(at("disk/bank.txt"), one_question_bank);

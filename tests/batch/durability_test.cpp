@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/mount_turn.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +70,7 @@ class Durability : public ::testing::Test {
 
   fs::path dir_, image_, disk_;
   bool mounted_ = false;
+  MountTurn turn_;  // while the disk is mounted
   bool copy_mounted_ = false;
 };
 

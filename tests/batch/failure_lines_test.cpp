@@ -18,6 +18,7 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -111,6 +112,9 @@ TEST_F(FailureLinesTest, EachFailureWritesOneLineAndTheSameScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The other run is a lock the test holds, a Linux one, which the Windows program's
+    // locks never meet; windows_names_test.cpp has a real second run there.
+    if (windows_program && std::string_view(c.name).ends_with("OfAnotherRun")) continue;
     if (c.prepare) c.prepare(dir_);
     const ProgramResult r = run_given(c.bank_name, c.questions, c.output);
     lock.reset();

@@ -19,6 +19,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 #include "support/work_file_bytes.h"
 
 namespace vornex {
@@ -77,7 +78,8 @@ struct BankNameCase {
   const char* name;
   std::string typed;
   int exit_status;
-  std::string after_prompt;  // the screen below the prompt row; "" for the 244 report
+  std::string after_prompt;            // the screen below the prompt row; "" for the 244 report
+  const char* windows_rule = nullptr;  // where Windows' rule for the name is another
 };
 
 void PrintTo(const BankNameCase& c, std::ostream* os) {
@@ -93,9 +95,10 @@ std::vector<BankNameCase> bank_name_cases() {
       {"QuestionMark", "bank?txt", 64, trap(64)},
       // Blanks are part of the name: "  bank.txt" is not "bank.txt".
       {"LeadingBlanksNameAnotherFile", "  bank.txt", 53, not_found_lines},
-      {"TrailingBlanksNameAnotherFile", "bank.txt  ", 53, not_found_lines},
+      {"TrailingBlanksNameAnotherFile", "bank.txt  ", 53, not_found_lines,
+       "Windows drops a name's trailing blanks"},
       // Not a device name: a file of that name is looked for.
-      {"NulIsAnOrdinaryName", "NUL:", 53, not_found_lines},
+      {"NulIsAnOrdinaryName", "NUL:", 53, not_found_lines, "Windows' NUL: is a device (54)"},
       // One run for each way a device name ends the open; which names are devices is
       // the device name table's own test (services/device_names_test.cpp).
       {"Keyboard", "kybd:", 54, trap(54)},
@@ -110,6 +113,9 @@ class RefusedBankName : public HostileNamesTest,
 
 TEST_P(RefusedBankName, EndsAtTheOpenAndTouchesNothing) {
   const BankNameCase& c = GetParam();
+  if (windows_program && c.windows_rule != nullptr) {
+    GTEST_SKIP() << "a rule of Linux's: " << c.windows_rule;
+  }
   write_file_bytes(at("bank.txt"), bank);
   const ProgramResult result = run(c.typed + "\n");
   EXPECT_EQ(result.exit_status, c.exit_status);
@@ -177,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedOutputName, ::testing::ValuesIn(output_na
 
 // Character devices and a pipe as the bank: read as text, byte by byte as they come.
 TEST_F(HostileNamesTest, DevZeroAsBankIsALineTooLongAtTheFirstRead) {
+  VORNEX_NEEDS_LINUX("Linux's /dev/zero");
   const auto started = std::chrono::steady_clock::now();
   const ProgramResult result = run("/dev/zero\n");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
@@ -188,6 +195,7 @@ TEST_F(HostileNamesTest, DevZeroAsBankIsALineTooLongAtTheFirstRead) {
 }
 
 TEST_F(HostileNamesTest, DevNullAsBankIsAnEmptyBank) {
+  VORNEX_NEEDS_LINUX("Linux's /dev/null");
   const ProgramResult result = run("/dev/null\n");
   // No question: the dialog asks, and the input ends there.
   EXPECT_EQ(result.exit_status, 130);
@@ -199,6 +207,7 @@ TEST_F(HostileNamesTest, DevNullAsBankIsAnEmptyBank) {
 }
 
 TEST_F(HostileNamesTest, FifoAsBankIsReadToItsWritersEnd) {
+  VORNEX_NEEDS_LINUX("a FIFO");
   const fs::path fifo = at("bank.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string text = "Piped question\r\nsecond line\r\n\r\n";
@@ -238,24 +247,26 @@ TEST_F(HostileNamesTest, FifoAsBankIsReadToItsWritersEnd) {
 struct LiteralNameCase {
   const char* name;
   std::string file_name;
+  const char* windows_rule = nullptr;  // why Windows has no file of that name
 };
 
 const std::vector<LiteralNameCase> literal_name_cases = {
     {"Spaces", "my bank file.txt"},
     {"LeadingBlanks", "  bank.txt"},
-    {"TrailingBlanks", "bank.txt  "},
+    {"TrailingBlanks", "bank.txt  ", "Windows drops a name's trailing blanks"},
     {"Utf8",
      "Pr\xC3\xBC"
      "fung \xE6\x97\xA5\xE6\x9C\xAC.txt"},
-    {"Latin1Byte", "caf\xE9.txt"},
+    {"Latin1Byte", "caf\xE9.txt",
+     "Windows' names are UTF-16, which bytes that are no UTF-8 have no form in"},
     {"CommandSubstitution", "$(touch pwned).txt"},
     {"Backquotes", "`touch pwned`.txt"},
     {"Semicolon", "a;touch pwned"},
-    {"Pipe", "a|touch pwned"},
-    {"Redirection", "a>pwned"},
-    {"AmpersandAndQuotes", "a&'b'\"c\""},
+    {"Pipe", "a|touch pwned", "Windows takes no | in a name"},
+    {"Redirection", "a>pwned", "Windows takes no > in a name"},
+    {"AmpersandAndQuotes", "a&'b'\"c\"", "Windows takes no \" in a name"},
     {"Dollar", "$HOME"},
-    {"Backslash", "a\\b"},
+    {"Backslash", "a\\b", "Windows' \\ separates folders"},
     {"Tilde", "~"},
     {"Dash", "-rf"},
 };
@@ -268,6 +279,9 @@ class LiteralName : public HostileNamesTest,
                     public ::testing::WithParamInterface<LiteralNameCase> {};
 
 TEST_P(LiteralName, IsOpenedAsTyped) {
+  if (windows_program && GetParam().windows_rule != nullptr) {
+    GTEST_SKIP() << "a rule of Linux's: " << GetParam().windows_rule;
+  }
   const std::string name = GetParam().file_name;
   write_file_bytes(at(name), bank);
   const ProgramResult result = run(name + "\n1\n1\n" + name + ".out\n");
@@ -312,6 +326,7 @@ TEST_F(HostileNamesTest, TypedNamesStopAt255Characters) {
 class AccessDenied : public HostileNamesTest {
  protected:
   void SetUp() override {
+    VORNEX_NEEDS_LINUX("another user (setpriv)");
     if (geteuid() != 0) GTEST_SKIP() << "arranging another user's files needs root (CI has it)";
     HostileNamesTest::SetUp();
     fs::permissions(dir_, fs::perms::all);

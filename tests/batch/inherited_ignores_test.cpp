@@ -17,6 +17,7 @@
 #include "support/held_fifo.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -59,6 +60,7 @@ const IgnoreCase ignore_cases[] = {
 class InheritedIgnore : public BatchRunTest, public ::testing::WithParamInterface<IgnoreCase> {};
 
 TEST_P(InheritedIgnore, WhileIndexing) {
+  VORNEX_NEEDS_LINUX("Unix signals");
   const IgnoreCase& c = GetParam();
   const std::string bank = make_bank();
   const std::size_t first = bank.rfind("\r\n", 60'000) + 2;

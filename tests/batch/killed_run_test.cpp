@@ -10,6 +10,7 @@
 #include "support/equal_papers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -20,6 +21,7 @@ constexpr std::size_t block = 4096;
 class KilledRun : public BatchRunTest {};
 
 TEST_F(KilledRun, LosesAtMostTheBlockItWasGathering) {
+  VORNEX_NEEDS_FAULT("clock");
   write_file_bytes(at("bank.txt"), bank_of_equal_questions());
   const ProgramResult whole = run(keys);
   ASSERT_EQ(whole.exit_status, 0) << whole.output;

@@ -17,6 +17,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -152,6 +153,7 @@ void PrintTo(const CloseCase& c, std::ostream* os) {
 class EveryClose : public UnderEachInjector<CloseCase> {};
 
 TEST_P(EveryClose, FailingIsReportedAndNeverAnEnd) {
+  VORNEX_NEEDS_FAULT("close");
   std::vector<std::string> log;
   const ProgramResult clean = run_with({"close", "", 0}, &log);
   ASSERT_EQ(clean.exit_status, 0) << clean.output;
@@ -203,6 +205,10 @@ void PrintTo(const SingleFault& c, std::ostream* os) {
 class OneFault : public UnderEachInjector<SingleFault> {};
 
 TEST_P(OneFault, GivesItsErrorNumber) {
+  VORNEX_NEEDS_FAULT(the_case().fault.call);
+  if (std::string_view(the_case().name) == "FolderSyncEio") {
+    VORNEX_LINUX_RULE("Windows syncs no folder: its entries are the file system's to keep");
+  }
   Fault fault = the_case().fault;
   if (fault.file == "<folder>") fault.file = dir_.filename().string();
   std::vector<std::string> log;
@@ -267,6 +273,7 @@ class SeamAsShim : public LateFailureTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(SeamAsShim, MakesTheSameRun) {
+  VORNEX_NEEDS_LINUX("the fault shim itself, which the seam is held to");
   std::string big_bank;
   for (int q = 0; q < 6'000; ++q) {
     const std::string name = "Q" + std::to_string(q);
@@ -322,6 +329,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SeamAsShim, ::testing::ValuesIn(same_run_cases)
 // the read's error, the question's number on the screen. The work data file is larger than the disk
 // buffers read whole, so each question's lines are a read of their own.
 TEST_F(LateFailureTest, FailedReadOfLinesLeavesTheLabelBeforeIt) {
+  VORNEX_NEEDS_FAULT("read");
   std::string big_bank;
   for (int q = 0; q < 27'000; ++q) {
     const std::string name = "Q" + std::to_string(q);
@@ -369,6 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Injectors, Syncs, ::testing::ValuesIn(both_injectors),
 // The output's data is synced, and its folder entry when this run created it, before the
 // closing message; a file that was there already needs no folder sync.
 TEST_P(Syncs, OutputIsSyncedBeforeTheClosingMessage) {
+  VORNEX_NEEDS_FAULT("fsync");
+  VORNEX_LINUX_RULE("Windows syncs no folder: its entries are the file system's to keep");
   std::vector<std::string> log;
   ProgramResult r = run_with({"fsync", "", 0}, &log);
   ASSERT_EQ(r.exit_status, 0) << r.output;
@@ -387,6 +397,7 @@ TEST_P(Syncs, OutputIsSyncedBeforeTheClosingMessage) {
 // A file system that cannot sync a folder (EINVAL) keeps its entries its own way: the
 // run ends normally, the papers called saved.
 TEST_P(Syncs, AFolderThatCannotBeSyncedIsNoFailure) {
+  VORNEX_LINUX_RULE("Windows syncs no folder: its entries are the file system's to keep");
   std::vector<std::string> log;
   const ProgramResult r = run_with({"fsync", dir_.filename().string(), 1, EINVAL}, &log);
   ASSERT_TRUE(holds_failed(log));
@@ -398,6 +409,7 @@ TEST_P(Syncs, AFolderThatCannotBeSyncedIsNoFailure) {
 // A file size limit with SIGXFSZ at its default action: the write past it fails like a
 // write to a full disk (61), and the program is not killed by the signal.
 TEST_F(LateFailureTest, FileSizeLimitGives61NotASignal) {
+  VORNEX_NEEDS_LINUX("resource limits (prlimit)");
   ProgramRun r;
   r.program = "/usr/bin/prlimit";
   r.arguments = {"--fsize=300", VORNEX_BINARY};
@@ -452,6 +464,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FullStandardOutput, ::testing::ValuesIn(full_o
 // never aborts: "Program too big" (status 1) when the start-up cannot get its memory, 7
 // when the run cannot go on, and a normal end only with the papers whole.
 TEST_F(LateFailureTest, MemoryRunningOutNeverAborts) {
+  VORNEX_NEEDS_FAULT("new");
   for (int n = 1;; ++n) {
     ASSERT_LT(n, 10'000) << "the run never got through";
     clean_up_run();

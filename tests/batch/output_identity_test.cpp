@@ -10,6 +10,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -48,6 +49,9 @@ TEST_F(OutputIdentityTest, TheBankIsNeverTheOutput) {
 // `-o /dev/stdout > screen.txt`: the final screen would be written at the start of the
 // file over the papers.
 TEST_F(OutputIdentityTest, StandardOutputsOwnFileIsNeverTheOutput) {
+  // Wine gives a standard output that a Linux shell opened no file identity; the rule on
+  // Windows is tested in windows_names_test.cpp, through Windows' own shell.
+  VORNEX_NEEDS_LINUX("/dev/stdout, /proc and a standard output whose file Windows can name");
   for (const char* output : {"/dev/stdout", "/proc/self/fd/1", "screen.txt"}) {
     SCOPED_TRACE(output);
     write_file_bytes(at("bank.txt"), bank);

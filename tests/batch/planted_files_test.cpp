@@ -15,6 +15,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -62,6 +63,7 @@ class PlantedWorkFile : public ::testing::TestWithParam<PlantCase> {
 };
 
 TEST_P(PlantedWorkFile, IsRefusedAndNothingElseIsTouched) {
+  VORNEX_NEEDS_LINUX("the LD_PRELOAD fault shim's plants");
   const PlantCase& c = GetParam();
   ProgramRun r;
   r.directory = dir_;
@@ -130,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Plants, PlantedWorkFile, ::testing::ValuesIn(plant_case
 // starts: a link goes itself (its target stays), and anything that is not an ordinary file
 // or a link is refused, never opened, so a FIFO there cannot make the run wait.
 TEST(LeftOverWorkFiles, LinksGoThemselvesAndAnythingElseIsRefused) {
+  VORNEX_NEEDS_LINUX("symbolic links and a FIFO");
   const fs::path dir = make_temp_dir();
   write_file_bytes(dir / "bank.txt", bank);
   const fs::path victim = dir.string() + "-victim.txt";

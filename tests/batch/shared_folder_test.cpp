@@ -17,6 +17,7 @@
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 #include "support/work_file_bytes.h"
 
 namespace vornex {
@@ -92,6 +93,7 @@ class SharedFolderTest : public ::testing::Test {
 };
 
 TEST_F(SharedFolderTest, AnotherUsersCaseTwinOfTheBankIsNotFound) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   plant_file("BANK.TXT", planted_bank, other_user);
   const ProgramResult result = run_as_teacher("bank.txt", "papers.txt");
   EXPECT_EQ(result.exit_status, 53) << result.output;
@@ -102,6 +104,7 @@ TEST_F(SharedFolderTest, AnotherUsersCaseTwinOfTheBankIsNotFound) {
 // The output's name in another case that another user holds: the papers go to a new file
 // under the name as typed, and the twin, or what it links to, stays as it was.
 TEST_F(SharedFolderTest, AnotherUsersCaseTwinOfTheOutputIsLeftAlone) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   for (const bool as_link : {false, true}) {
     SCOPED_TRACE(as_link ? "a link to the teacher's file" : "a file of its own");
     fs::remove_all(shared_ / "PAPERS.TXT");
@@ -125,6 +128,7 @@ TEST_F(SharedFolderTest, AnotherUsersCaseTwinOfTheOutputIsLeftAlone) {
 // Another user's link under the exact name, to a file of the teacher's: refused with 70
 // before a byte is read or written.
 TEST_F(SharedFolderTest, AnotherUsersLinkIsRefused) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   struct Case {
     const char* what;
     bool bank_is_link;
@@ -150,6 +154,7 @@ TEST_F(SharedFolderTest, AnotherUsersLinkIsRefused) {
 
 // Through a folder link of the other user's, the same.
 TEST_F(SharedFolderTest, AnotherUsersLinkToAFolderIsRefused) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   write_file_bytes(home_ / "papers.txt", profile);
   own(home_ / "papers.txt", teacher);
   plant_file("bank.txt", bank, teacher);
@@ -161,6 +166,7 @@ TEST_F(SharedFolderTest, AnotherUsersLinkToAFolderIsRefused) {
 
 // The teacher's own case twin and own links are taken as anywhere else.
 TEST_F(SharedFolderTest, TheTeachersOwnTwinsAndLinksAreTaken) {
+  VORNEX_NEEDS_LINUX("another user (setpriv)");
   plant_file("BANK.TXT", bank, teacher);
   write_file_bytes(home_ / "papers.txt", "");
   own(home_ / "papers.txt", teacher);

@@ -10,6 +10,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -111,6 +112,7 @@ ProgramResult run_limited(const fs::path& dir, int kib) {
 // big" at start-up) or 7 (its one line, on the screen or on standard error), or the system's
 // loader refuses to start it (127); never a signal.
 TEST(MemoryLimit, NeverAborts) {
+  VORNEX_NEEDS_LINUX("resource limits (ulimit)");
   if (sanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs no address space limit";
   const fs::path dir = make_temp_dir();
   std::string questions;
@@ -171,6 +173,7 @@ class MemoryLimitWithOptions : public ::testing::TestWithParam<LimitCase> {};
 // normal result (0), "Program too big" (1) or error 7, however the command line reads; never
 // a signal. The system's loader may still refuse to start it (127).
 TEST_P(MemoryLimitWithOptions, NeverAborts) {
+  VORNEX_NEEDS_LINUX("resource limits (prlimit)");
   if (sanitized) GTEST_SKIP() << "the sanitizers' shadow memory needs no address space limit";
   if (VORNEX_EMULATED) GTEST_SKIP() << "the limit would hold the emulator too";
   const fs::path dir = make_temp_dir();

@@ -19,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -81,7 +82,10 @@ class WaitTest : public ::testing::Test {
   void expect_second_waits() {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const char state = state_of(second_.pid);
-    EXPECT_TRUE(state == 'S' || state == 'R') << "the second run did not wait: " << state;
+    // A Windows program under Wine may be seen in a call to Wine's server, uninterruptible.
+    const bool in_wine_server = windows_program && state == 'D';
+    EXPECT_TRUE(state == 'S' || state == 'R' || in_wine_server)
+        << "the second run did not wait: " << state;
   }
 
   fs::path dir_;
@@ -123,6 +127,7 @@ TEST_F(WaitTest, InTheFolderOfAnotherRun) {
 // A break (SIGINT, as Ctrl+C sends it, or SIGTERM) ends a run that waits: 130 at once,
 // nothing made, and the run it waited for goes on undisturbed.
 TEST_F(WaitTest, ABreakEndsTheWait) {
+  VORNEX_NEEDS_LINUX("Unix signals");
   write_file_bytes(dir_ / "bank.txt", bank_of(5));
   ProgramRun first;
   first.directory = dir_;
@@ -164,6 +169,9 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   first.directory = dir_ / "first";
   first.arguments = {"-b", "bank.txt", "-q", "50", "-n", std::to_string(first_papers),
                      "-o", output};
+  // Under Wine each record read is a call to Wine's server: these papers take it half a
+  // minute or more on a busy machine.
+  if (windows_program) first.timeout_ms = 120'000;
   start_program(first_, first);
   // Held while it writes its papers, the output file's lock taken.
   ASSERT_TRUE(wait_for([&] { return file_exists(output) && fs::file_size(output) > 0; }, 10000));
@@ -173,6 +181,7 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   ProgramRun second;
   second.directory = dir_ / "second";
   second.arguments = {"-w", "-b", "bank.txt", "-q", "3", "-n", "4", "-o", output};
+  second.timeout_ms = first.timeout_ms;
   start_program(second_, second);
   expect_second_waits();
 
@@ -212,6 +221,7 @@ TEST_F(WaitTest, SomethingInTheWayIsNotWaitedFor) {
 // it, forever: the run ends as it does without --wait. The folder's lock is the run's first
 // flock, the left-over file's the second.
 TEST_F(WaitTest, ALeftOverFileWhoseLockFailsIsNotWaitedFor) {
+  VORNEX_NEEDS_FAULT("flock");
   write_file_bytes(dir_ / "bank.txt", bank_of(2));
   write_file_bytes(dir_ / "KOVLAB1.DAT", "an ended run's\r\n");
   ProgramRun r;
@@ -245,6 +255,11 @@ class UnlockableFolder : public WaitTest,
 
 TEST_P(UnlockableFolder, EightRunsAtOnceAllEndNormally) {
   const UnlockableFolderCase& c = GetParam();
+  if (c.as_nobody_in_0333) {
+    VORNEX_NEEDS_LINUX("another user (setpriv)");
+  } else {
+    VORNEX_NEEDS_FAULT("flock");
+  }
   const fs::path folder = dir_ / "shared";
   fs::create_directory(folder);
   write_file_bytes(dir_ / "bank.txt", bank_of(40));

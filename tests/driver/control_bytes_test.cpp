@@ -4,12 +4,14 @@
 // refused answer, a wrong --seed, an unknown option, a stray argument.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/wine_runs.h"
 
 namespace vornex {
 namespace {
@@ -64,6 +66,15 @@ class ControlBytes : public ::testing::TestWithParam<Case> {
 
 TEST_P(ControlBytes, ReachNoTerminalRaw) {
   const Case& c = GetParam();
+  // No argument here holds a UTF-8 character of several bytes: a byte from 0x80 up is one
+  // that is no UTF-8.
+  const bool bytes_no_utf8 = std::ranges::any_of(c.arguments, [](const std::string& a) {
+    return std::ranges::any_of(a, [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+  });
+  if (windows_program && bytes_no_utf8) {
+    GTEST_SKIP() << "a rule of Linux's: a Windows command line is UTF-16, which bytes that are "
+                    "no UTF-8 have no form in";
+  }
   ProgramRun r;
   r.arguments = c.arguments;
   r.directory = dir_;

@@ -1,6 +1,7 @@
 #include "support/run_program.h"
 
 #include "support/child_process.h"
+#include "support/wine_runs.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -68,7 +69,9 @@ bool outputs_open(const RunningProgram& child) {
 
 }  // namespace
 
-void start_program(RunningProgram& child, const ProgramRun& run) {
+void start_program(RunningProgram& child, const ProgramRun& asked) {
+  // Under Wine a run that asks for the fault shim runs the Windows faults program instead.
+  const ProgramRun run = with_fault_seam(asked);
   // A child that stops reading must not kill the test with SIGPIPE.
   signal(SIGPIPE, SIG_IGN);
 

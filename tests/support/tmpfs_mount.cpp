@@ -14,10 +14,13 @@ std::string mount_tmpfs(TmpfsMount& mount, const std::filesystem::path& point, i
   if (::geteuid() != 0) return "mounting a tmpfs needs root; run the tests as root (CI does)";
   std::error_code ignored;
   std::filesystem::create_directories(point, ignored);
+  mount.turn = std::make_unique<MountTurn>();
   std::string options = "size=" + std::to_string(pages * tmpfs_page) + ",mode=0777";
   if (inodes > 0) options += ",nr_inodes=" + std::to_string(inodes);
   if (::mount("tmpfs", point.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-    return "cannot mount a tmpfs on " + point.string() + ": " + std::strerror(errno);
+    const int error = errno;
+    mount.turn.reset();
+    return "cannot mount a tmpfs on " + point.string() + ": " + std::strerror(error);
   }
   mount.point = point;
   mount.mounted = true;
@@ -37,6 +40,7 @@ void unmount_tmpfs(TmpfsMount& mount) {
   // A child that still holds a file there must not keep the mount alive after the test.
   if (::umount(mount.point.c_str()) != 0) ::umount2(mount.point.c_str(), MNT_DETACH);
   mount.mounted = false;
+  mount.turn.reset();
 }
 
 }  // namespace vornex

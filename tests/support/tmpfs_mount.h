@@ -3,7 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "support/mount_turn.h"
 
 namespace vornex {
 
@@ -14,6 +17,7 @@ inline constexpr int tmpfs_page = 4096;
 struct TmpfsMount {
   std::filesystem::path point;
   bool mounted = false;
+  std::unique_ptr<MountTurn> turn;  // while mounted
 };
 
 // Mounts a tmpfs with room for `pages` pages and, when `inodes` is not 0, at most that
