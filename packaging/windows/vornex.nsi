@@ -74,12 +74,15 @@ LicenseData "${STAGE}\LICENSE.txt"
   FunctionEnd
 
   ; $0 without every entry that names the install folder (with or without a closing "\",
-  ; in any case), the others kept in their order; the result in $0.
+  ; in any case), the others kept in their order, empty ones too, so that a PATH is given
+  ; back as it was; the result in $0, and $R0 1 when an entry was taken out, else 0.
   Function ${un}PathWithoutInstallFolder
     StrCpy $4 ""  ; the entries kept
     StrCpy $5 ""  ; the entry being read
     StrCpy $6 0   ; the position
     StrLen $7 $0
+    StrCpy $R0 0
+    StrCpy $R1 0  ; whether an entry is kept yet
     ${Do}
       ${If} $6 >= $7
         StrCpy $8 ";"
@@ -87,14 +90,14 @@ LicenseData "${STAGE}\LICENSE.txt"
         StrCpy $8 $0 1 $6
       ${EndIf}
       ${If} $8 == ";"
-        ${If} $5 != ""
-        ${AndIf} $5 != "$INSTDIR"
-        ${AndIf} $5 != "$INSTDIR\"
-          ${If} $4 == ""
-            StrCpy $4 $5
-          ${Else}
-            StrCpy $4 "$4;$5"
-          ${EndIf}
+        ${If} $5 == "$INSTDIR"
+        ${OrIf} $5 == "$INSTDIR\"
+          StrCpy $R0 1
+        ${ElseIf} $R1 == 0
+          StrCpy $4 $5
+          StrCpy $R1 1
+        ${Else}
+          StrCpy $4 "$4;$5"
         ${EndIf}
         StrCpy $5 ""
       ${Else}
@@ -138,14 +141,16 @@ Section "Vornex"
   IntOp $3 ${NSIS_MAX_STRLEN} - 2
   StrCpy $9 $0
   Call PathWithoutInstallFolder
-  ${If} $0 != $9
+  ${If} $R0 == 1
     ; already on it
   ${ElseIf} $1 == 1
   ${AndIf} $2 < $3
-    ${If} $0 == ""
+    ; Added to the PATH as it is, so that taking the entry out gives it back byte for
+    ; byte, even one that ends in ";".
+    ${If} $9 == ""
       StrCpy $0 "$INSTDIR"
     ${Else}
-      StrCpy $0 "$0;$INSTDIR"
+      StrCpy $0 "$9;$INSTDIR"
     ${EndIf}
     Call WriteUserPath
   ${Else}
@@ -185,9 +190,8 @@ Section "Uninstall"
 
   Call un.ReadUserPath
   ${If} $1 == 1
-    StrCpy $9 $0
     Call un.PathWithoutInstallFolder
-    ${If} $0 != $9
+    ${If} $R0 == 1
       Call un.WriteUserPath
     ${EndIf}
   ${Else}
