@@ -7,11 +7,17 @@
 // The POSIX and the Win32 files consult it at the same points: every write of an ordinary
 // file's bytes (the disk buffers' positioned writes and the straight writes of a handle
 // with no buffer), every sync of a file's data (and, where the system syncs folders, of a
-// folder), and every close of a file the program writes (the file calls' own and the
-// run's lock descriptors); the closes on the way out of a failed open, whose result is
-// never looked at, are left alone. A failed call is failed as the system would fail it:
-// on POSIX with the errno the hook gives, on Windows with the Win32 error it gives as the
-// last error, which the file calls then report through their usual error map.
+// folder), and every close of a descriptor that an open handed on: the file calls' own,
+// the disk buffers' and the run's lock descriptors, and also those closed on the way out
+// of a call that failed after its open (a handle the buffers could not take, a file that
+// proved not to be the run's own or the user's, a deletion hold let go), whose result is
+// never looked at. The hook is asked of closes of files open for reading as well and tells
+// them apart itself; on Windows a deletion hold is opened for DELETE and reading only, so
+// its close is never one of a file open for writing. Not asked are the closes, inside an
+// open, of what it drops before handing a descriptor on: a folder, a file that a planted
+// link led to, one it could not look at. A failed call is failed as the system would fail
+// it: on POSIX with the errno the hook gives, on Windows with the Win32 error it gives as
+// the last error, which the file calls then report through their usual error map.
 #pragma once
 
 namespace vornex {

@@ -89,7 +89,9 @@ class DeletionHold {
   DeletionHold(const DeletionHold&) = delete;
   DeletionHold& operator=(const DeletionHold&) = delete;
   ~DeletionHold() { let_go(); }
-  // Closes the descriptor, if there is one.
+  // Closes the descriptor, if there is one, through close_handle as every close, so the
+  // fault seam is asked of it too. On POSIX it may be open for writing (lockable's); on
+  // Windows the hold is opened for DELETE and reading only, never for writing.
   void let_go() {
     if (fd >= 0) close_handle(fd);
     fd = -1;

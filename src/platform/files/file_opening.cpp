@@ -11,7 +11,8 @@ namespace vornex {
 
 namespace {
 
-// `fd` closed after the failure `error`, which is recorded; -1.
+// `fd` closed after the failure `error`, which is recorded; -1. The close's own result is
+// not looked at, but it goes through close_handle, so the fault seam counts it as any other.
 int give_up(int fd, int error) {
   forget_slow(fd);
   close_handle(fd);

@@ -26,11 +26,17 @@
 //
 // A failing close still closes the descriptor, as Linux does when close reports an error.
 //
+// The closes on the way out of a call that failed after its open, whose result the
+// program never looks at, go through the file calls' close as every other does, and are
+// counted as the shim counts them; a Windows deletion hold, opened for DELETE and reading
+// only, is no file open for writing, and its close is not counted.
+//
 // Where the shim sees more: the seam is in the file calls, so the writes of standard
 // output and standard error are never counted, even where they are ordinary files, nor
-// are the closes on the way out of a failed open; and the shim's other calls (read,
-// fallocate, new, flock, locks, clock) and actions (kill, extend, cut, replace, the
-// planted files) are the shim's alone.
+// are the closes an open makes itself of what it drops before handing a descriptor on (a
+// file that a planted link led to); and the shim's other calls (read, fallocate, new,
+// flock, locks, clock) and actions (kill, extend, cut, replace, the planted files) are the
+// shim's alone.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
