@@ -55,7 +55,7 @@ bool owned_by_user(int fd, const FileLook& look);
 int64_t read_some(int fd, uint8_t* data, std::size_t size);
 // One write of up to `size` bytes at the offset of `fd`, made again when any signal cut it
 // short (a break too: the bytes are on their way): the count taken (0: none, the disk is
-// full), or -1 (EINTR where a break cancelled it on Windows, which no signal cuts short).
+// full), or -1.
 int64_t write_some(int fd, const uint8_t* data, std::size_t size);
 // Sets the offset of `fd` from the file's start, or to its end; on a device or a pipe,
 // where an offset means nothing, nothing is done and `offset`, or 0 for the end, comes back.
