@@ -24,8 +24,9 @@ int dos_open(std::string_view name, DosAccess access, DosBuffering buffering, Do
   int fd = open_trusted(exact, access);
   if (fd >= 0) return take_handle(fd, name, access, buffering);
   if (fd == planted) return dos_fail(dos_sharing_violation);
-  // Where the file system matches letter case by its own rule, the open itself found any
-  // case there is, and no case twin is looked for.
+  // A name not there as spelled is looked for in another case, unless the caller wants the
+  // exact name. Where the file system matches letter case by its own rule (Windows'), the
+  // open itself found any case there is, and the lookup finds no twin.
   if (errno != ENOENT || match == DosNameMatch::exact) return fail_on_name(errno, name);
   const auto resolved = resolve_ignoring_case(name, false);
   if (!resolved) return fail_on_name(ENOENT, name);
