@@ -1,6 +1,9 @@
 // Reads of what may keep a reader waiting for as long as the other end likes: a FIFO, a
-// device, a socket, opened for reading. Such a handle keeps O_NONBLOCK, and its read waits
-// in ppoll, which a break signal always cuts short; the read then fails as interrupted.
+// device, a socket or a pipe, opened for reading. Such a handle's read first waits until
+// there are bytes or the end, in a wait that a break always ends, the read then failing as
+// interrupted. On POSIX the handle keeps O_NONBLOCK and waits in ppoll, which a break
+// signal cuts short; on Windows a pipe is looked at every 20 ms, the break request read
+// between looks, and a character device is read at once.
 #pragma once
 
 #include <cstddef>
