@@ -16,9 +16,9 @@ constexpr std::uint32_t last_dos_code = 88;
 // header too.
 constexpr std::uint32_t error_success = 0;
 constexpr std::uint32_t error_invalid_function = 1;
+constexpr std::uint32_t error_outofmemory = 14;
 constexpr std::uint32_t error_not_supported = 50;
 constexpr std::uint32_t error_invalid_parameter = 87;
-constexpr std::uint32_t error_outofmemory = 14;
 constexpr std::uint32_t error_broken_pipe = 109;
 constexpr std::uint32_t error_buffer_overflow = 111;  // "the file name is too long"
 constexpr std::uint32_t error_disk_full = 112;
