@@ -3,14 +3,18 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/process/signal_flags.h"
 #include "platform/process/win32/breakable_waits.h"
 #include "platform/terminal/console_keys.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/win32/console_state.h"
 #include "platform/terminal/win32/frame_deadline.h"
+#include "platform/terminal/win32/window_watch.h"
 
 namespace vornex {
 
@@ -19,6 +23,8 @@ namespace {
 // How long a read cut short by a break waits for the control handler's flag, which its
 // thread sets before it cancels the read.
 constexpr int break_flag_wait_ms = 250;
+
+static_assert(no_look_due == INFINITE, "a wait with no look due waits as long as it must");
 
 // Key events read from the console at once, at most.
 constexpr DWORD events_per_read = 64;
@@ -32,6 +38,8 @@ struct Keyboard {
   ConsoleKeyState key_state;
   std::deque<Key> keys;  // decoded from key events, not yet taken
   bool ended = false;
+  HANDLE screen = INVALID_HANDLE_VALUE;  // the screen buffer the screen is drawn on, if any
+  WindowWatch window;                    // its window's size, while keys come from a console
 };
 
 Keyboard& keyboard() {
@@ -78,12 +86,40 @@ void take_key_event(Keyboard& k, const KEY_EVENT_RECORD& record) {
   while (k.decoder.take(key, true)) k.keys.push_back(key);
 }
 
-// Waits for console input, a break, or the deadline of a frame held back (drawn then);
-// reads the events there are. False when the console is gone.
+// The size of the window of the screen buffer `screen`; none when the console does not say.
+std::optional<ScreenSize> window_size(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(screen, &info)) return std::nullopt;
+  return ScreenSize{info.srWindow.Bottom - info.srWindow.Top + 1,
+                    info.srWindow.Right - info.srWindow.Left + 1};
+}
+
+// As SIGWINCH: the next frame takes the window's size and repaints.
+void note_resize() {
+  size_changed = 1;
+  signal_arrived = 1;
+}
+
+// Looks at the window's size when a look is due: whether it changed, a resize noted.
+bool look_at_window(Keyboard& k) {
+  const ULONGLONG now = GetTickCount64();
+  if (k.window.ms_until_look(now) != 0 || !k.window.take(window_size(k.screen), now)) {
+    return false;
+  }
+  note_resize();
+  return true;
+}
+
+// Waits for console input, a break, the deadline of a frame held back (drawn then) or the
+// next look at the window's size; reads the events there are. False when the console is
+// gone.
 bool read_key_events(Keyboard& k) {
+  if (look_at_window(k)) return true;
   HANDLE waits[2] = {k.handle, break_event()};
   const DWORD count = waits[1] != nullptr ? 2 : 1;
-  const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, ms_until_frame_due());
+  const DWORD wait_ms =
+      std::min<DWORD>(ms_until_frame_due(), k.window.ms_until_look(GetTickCount64()));
+  const DWORD woke = WaitForMultipleObjects(count, waits, FALSE, wait_ms);
   if (woke == WAIT_TIMEOUT) {
     draw_pending_frame();
     return true;
@@ -106,9 +142,9 @@ bool read_key_events(Keyboard& k) {
     if (record.EventType == KEY_EVENT) {
       take_key_event(k, record.Event.KeyEvent);
     } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      // As SIGWINCH: the next frame takes the window's size and repaints.
-      size_changed = 1;
-      signal_arrived = 1;
+      // The window's size is taken now, so that the next look does not report it again.
+      k.window.take(window_size(k.screen), GetTickCount64());
+      note_resize();
     }
   }
   return true;
@@ -142,6 +178,12 @@ void open_keyboard(int fd, bool from_terminal) {
   // A console's key events are turned into a terminal's bytes, whatever the caller says.
   k.decoder.from_terminal = from_terminal || k.console;
   k.ended = k.handle == INVALID_HANDLE_VALUE;
+  // The window is watched only where a resize matters: keys from a console, and a screen
+  // drawn on one (console_state().screen, set when the display opened live).
+  k.screen = console_state().screen;
+  if (k.console && k.screen != INVALID_HANDLE_VALUE) {
+    k.window.start(window_size(k.screen), GetTickCount64());
+  }
 }
 
 KeyWait wait_key(Key& key) {
