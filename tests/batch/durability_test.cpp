@@ -70,7 +70,7 @@ class Durability : public ::testing::Test {
 
   fs::path dir_, image_, disk_;
   bool mounted_ = false;
-  MountTurn turn_;  // while the disk is mounted
+  MountTurn turn_;  // held for the fixture's whole life, around the disk's mount
   bool copy_mounted_ = false;
 };
 

@@ -113,7 +113,9 @@ class LateFailureTest : public ::testing::Test {
   Injector injector_ = Injector::shim;
 };
 
-// A case of `Case` run once with each injector.
+// A case of `Case` run once with each injector. Under Wine a run that asks for the shim
+// runs the faults program instead (support/wine_runs.h), the seam's very run, so only the
+// seam's instance runs there.
 template <typename Case>
 class UnderEachInjector : public LateFailureTest,
                           public ::testing::WithParamInterface<std::tuple<Injector, Case>> {
@@ -121,6 +123,7 @@ class UnderEachInjector : public LateFailureTest,
   void SetUp() override {
     LateFailureTest::SetUp();
     injector_ = std::get<0>(this->GetParam());
+    if (injector_ == Injector::shim) VORNEX_NEEDS_LINUX("the fault shim itself");
   }
   const Case& the_case() const { return std::get<1>(this->GetParam()); }
 };

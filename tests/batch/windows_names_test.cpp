@@ -331,12 +331,17 @@ TEST_F(WindowsNames, AnOutputAnotherRunWritesGets70) {
 TEST_F(WindowsNames, StandardOutputsOwnFileIsNeverTheOutput) {
   write_file_bytes(at("bank.txt"), bank);
   write_file_bytes(at("screen.txt"), "earlier\r\n");
+  // The command is a batch file's, where the program's full name stands in quotes as typed,
+  // so that a blank in it does not split it: in an argument, a quote reaches cmd's command
+  // line with the \ that Wine's loader puts before it, which cmd does not take away.
+  write_file_bytes(at("to-screen.cmd"),
+                   "@\"" + on_drive_z(VORNEX_WINDOWS_EXE) +
+                       "\" -b bank.txt -q 1 -n 1 -o SCREEN.TXT >>screen.txt\r\n"
+                       "@exit %errorlevel%\r\n");
   ProgramRun r;
   r.program = VORNEX_WINE_LOADER;
   r.directory = dir_;
-  r.arguments = {"cmd", "/c",
-                 on_drive_z(VORNEX_WINDOWS_EXE) +
-                     " -b bank.txt -q 1 -n 1 -o SCREEN.TXT >>screen.txt & exit %errorlevel%"};
+  r.arguments = {"cmd", "/c", "to-screen.cmd"};
   const ProgramResult result = run_program(r);
   EXPECT_EQ(result.exit_status, 70) << result.output << result.errors;
   const std::string screen = read_file_bytes(at("screen.txt"));

@@ -1,4 +1,4 @@
-// Usage: console_modes REPORT [--memory-limit BYTES] PROGRAM [ARG...]
+// Usage: windows_console_modes REPORT [--memory-limit BYTES] PROGRAM [ARG...]
 // Runs PROGRAM in this program's console and writes to the file REPORT the console's modes
 // before the run and after it (the input and output modes, both code pages, the cursor's
 // shape and visibility), and the first other modes seen while it ran, looked at every 5 ms. Exits
@@ -60,7 +60,8 @@ const wchar_t* command_after(int skip) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: console_modes REPORT [--memory-limit BYTES] PROGRAM [ARG...]\n");
+    std::fprintf(stderr,
+                 "usage: windows_console_modes REPORT [--memory-limit BYTES] PROGRAM [ARG...]\n");
     return 2;
   }
   int skip = 2;

@@ -27,8 +27,9 @@ TEST(FileIds, TwoReFsIdsThatShareTheirLowHalfAreTwoFiles) {
   first[0] = 0x2a;
   std::array<uint8_t, 16> second = first;
   second[15] = 0x01;
+  EXPECT_EQ(identity_of_file_id(9, first), (FileIdentity{9, 0x2a, 0}));
+  EXPECT_EQ(identity_of_file_id(9, second), (FileIdentity{9, 0x2a, 0x0100000000000000}));
   EXPECT_NE(identity_of_file_id(9, first), identity_of_file_id(9, second));
-  EXPECT_EQ(identity_of_file_id(9, first), identity_of_file_id(9, first));
 }
 
 TEST(FileIds, TheOlderCallGivesA64BitIndex) {
