@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/paper_numbers.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/wine_runs.h"
@@ -42,15 +43,6 @@ char state_of(pid_t pid) {
   const std::string text = read_file_bytes(stat);
   const auto after_name = text.rfind(')');
   return after_name != std::string::npos && after_name + 2 < text.size() ? text[after_name + 2] : 0;
-}
-
-// The paper numbers of the headers in a paper file, in order.
-std::vector<int> paper_numbers(const std::string& papers) {
-  std::vector<int> numbers;
-  const std::string header = "Test Paper No. ";
-  for (auto at = papers.find(header); at != std::string::npos; at = papers.find(header, at + 1))
-    numbers.push_back(std::stoi(papers.substr(at + header.size())));
-  return numbers;
 }
 
 std::vector<int> one_to(int n) {

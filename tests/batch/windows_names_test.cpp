@@ -22,6 +22,7 @@
 
 #include "support/batch_fixture.h"
 #include "support/child_process.h"
+#include "support/paper_numbers.h"
 #include "support/program_texts.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -50,15 +51,6 @@ std::string on_drive_z(const fs::path& path) {
   std::string name = "Z:" + path.string();
   std::ranges::replace(name, '/', '\\');
   return name;
-}
-
-// The paper numbers of the headers in a paper file, in order.
-std::vector<int> paper_numbers(const std::string& papers) {
-  std::vector<int> numbers;
-  const std::string header = "Test Paper No. ";
-  for (auto at = papers.find(header); at != std::string::npos; at = papers.find(header, at + 1))
-    numbers.push_back(std::stoi(papers.substr(at + header.size())));
-  return numbers;
 }
 
 bool ended(pid_t pid) {
