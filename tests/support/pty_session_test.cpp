@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/left_processes.h"
 #include "support/pty_session.h"
 #include "support/temp_dir.h"
 
@@ -102,13 +103,7 @@ void start_on_the_terminal_and_fail() {
 
 TEST(PtySessionEnd, AFailedAssertionLeavesNoProcess) {
   EXPECT_FATAL_FAILURE(start_on_the_terminal_and_fail(), "left early");
-  ASSERT_GT(left_child, 0);
-  errno = 0;
-  EXPECT_EQ(waitpid(left_child, nullptr, WNOHANG), -1) << "the child was not reaped";
-  EXPECT_EQ(errno, ECHILD);
-  EXPECT_TRUE(process_ended(left_child));
-  ASSERT_GT(left_grandchild, 0);
-  EXPECT_TRUE(process_ended(left_grandchild)) << "the grandchild still runs";
+  expect_no_process_left(left_child, left_grandchild);
 }
 
 }  // namespace
