@@ -191,6 +191,51 @@ TEST_F(WaitTest, OnTheOutputFileOfAnotherRun) {
   EXPECT_EQ(paper_numbers(read_file_bytes(output)), expected);
 }
 
+// A run that waited for the output reopens it afresh under the lock; the close of its
+// first handle that the system refuses ends the run with that close's error, before it
+// writes a paper, and the other run's papers stay whole.
+TEST_F(WaitTest, AFailedCloseBeforeTheWaitedOutputIsReopenedIsReported) {
+  VORNEX_NEEDS_FAULT("close");
+  VORNEX_NEEDS_LINUX("Unix signals");
+  for (const char* folder : {"first", "second"}) {
+    fs::create_directory(dir_ / folder);
+    write_file_bytes(dir_ / folder / "bank.txt", bank_of(50));
+  }
+  const std::string output = (dir_ / "papers.txt").string();
+  const fs::path log = dir_ / "closes.log";
+  ProgramRun first;
+  first.directory = dir_ / "first";
+  first.arguments = {"-b", "bank.txt", "-q", "50", "-n", "1000", "-o", output};
+  start_program(first_, first);
+  ASSERT_TRUE(wait_for([&] { return file_exists(output) && fs::file_size(output) > 0; }, 10000));
+  ::kill(first_.pid, SIGSTOP);
+  ASSERT_TRUE(wait_for([&] { return state_of(first_.pid) == 'T'; }));
+
+  ProgramRun second;
+  second.directory = dir_ / "second";
+  second.arguments = {"-w", "-b", "bank.txt", "-q", "3", "-n", "4", "-o", output};
+  second.environment = {"LD_PRELOAD=" VORNEX_FAULT_SHIM,
+                        "ASAN_OPTIONS=verify_asan_link_order=0",
+                        "VORNEX_FAULT_CALL=close",
+                        "VORNEX_FAULT_FILE=/papers.txt",
+                        "VORNEX_FAULT_NTH=1",
+                        "VORNEX_FAULT_ERRNO=" + std::to_string(EIO),
+                        "VORNEX_FAULT_LOG=" + log.string()};
+  start_program(second_, second);
+  expect_second_waits();
+  // Nothing of the output is closed while the run waits.
+  EXPECT_FALSE(file_exists(log) && read_file_bytes(log).find("papers.txt") != std::string::npos);
+
+  ::kill(first_.pid, SIGCONT);
+  const ProgramResult a = finish_program(first_);
+  EXPECT_EQ(a.exit_status, 0) << a.output;
+  const ProgramResult b = finish_program(second_);
+  EXPECT_EQ(b.exit_status, 57) << b.output;
+  EXPECT_NE(read_file_bytes(log).find("papers.txt failed"), std::string::npos)
+      << read_file_bytes(log);
+  EXPECT_EQ(paper_numbers(read_file_bytes(output)), one_to(1000));
+}
+
 // What stands under a work file's name and is no run's work file (a FIFO, a folder) is not
 // waited for: no run's end would take it away. The run ends with 70 and says why.
 TEST_F(WaitTest, SomethingInTheWayIsNotWaitedFor) {
